@@ -1,0 +1,1 @@
+#include "engine/bitmap_to_text.h"

@@ -1,0 +1,32 @@
+// Raster-to-text conversion: the source stretched onto the character grid, one line per row.
+#pragma once
+
+#include <QImage>
+
+#include "engine/picker.h"
+#include "engine/raster_source.h"
+#include "engine/settings.h"
+
+namespace scrivolt {
+
+// The most cells (height x max(width, 1)) a grid may have.
+inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 26;
+
+// Appends settings.height lines of settings.width characters to the sink. A cell is inked
+// when "its colour is exactly 0xFFFFFF" differs from "settings.inverse is off"; an inked cell
+// gets picker's NextChar(), any other cell a space. A width of 0 or less gives height empty
+// lines; a height of 0 or less gives no line. A source without pixels leaves the grid white.
+//
+// One-bit source (QImage::Format_Mono or Format_MonoLSB): a cell's colour is the bitwise AND
+// of the colours of all the source pixels of its block. Any other source: a cell takes the
+// colour of the middle pixel of its block. The source is read in place, never copied.
+//
+// Throws EOutOfResources, before any line is written, for a grid of more than kMaxGridCells.
+void BitmapToText(const QImage& source, const ConversionSettings& settings,
+                  PickGenerator& generator, const LineSink& sink);
+
+// The same for a source read row by row (never one-bit): the middle pixel of each block.
+void BitmapToText(RasterSource& source, const ConversionSettings& settings,
+                  PickGenerator& generator, const LineSink& sink);
+
+}  // namespace scrivolt

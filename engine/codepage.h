@@ -1,0 +1,20 @@
+// The program's one 8-bit code page, Windows-1252. Every crossing between bytes and QString
+// goes through these two functions, never through an implicit conversion.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace scrivolt {
+
+// Each byte becomes its Windows-1252 character. The five codes that Windows-1252 leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same
+// value, so all 256 byte values round-trip.
+QString decodeCodePage(QByteArrayView bytes);
+
+// Each character becomes its Windows-1252 byte; a character without a code becomes '?'.
+QByteArray encodeCodePage(QStringView text);
+
+}  // namespace scrivolt

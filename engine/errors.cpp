@@ -1,0 +1,7 @@
+#include "engine/errors.h"
+
+namespace scrivolt {
+
+EOutOfResources::EOutOfResources() : std::runtime_error("Ressources système insuffisantes") {}
+
+}  // namespace scrivolt

@@ -1,0 +1,1 @@
+#include "engine/grid_mapping.h"

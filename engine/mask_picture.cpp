@@ -1,0 +1,1 @@
+#include "engine/mask_picture.h"

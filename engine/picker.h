@@ -1,0 +1,50 @@
+// The character picker: which usable character fills an inked cell.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+
+#include "engine/settings.h"
+
+namespace scrivolt {
+
+// A 32-bit linear congruential generator. Its state only moves on random picks.
+class PickGenerator {
+public:
+    explicit PickGenerator(std::uint32_t seed = 0) : mPickSeed(seed) {}
+
+    // n in 1..2^31-1. Advances the state one step, then returns floor(n * state / 2^32).
+    std::uint32_t RandomBelow(std::uint32_t n);
+
+    std::uint32_t PickSeed() const { return mPickSeed; }
+    void setPickSeed(std::uint32_t seed) { mPickSeed = seed; }
+
+private:
+    std::uint32_t mPickSeed;
+};
+
+// The one generator of the process: state 0 at start, never reseeded by the program itself.
+// Tests reset it with resetProcessPickGenerator() in their set-up.
+PickGenerator& processPickGenerator();
+void resetProcessPickGenerator(std::uint32_t seed = 0);
+
+// Picks the characters of one conversion, in cell order. Holds the in-order position.
+class CharPicker {
+public:
+    CharPicker(QByteArrayView usableChars, PickMode mode, PickGenerator& generator);
+
+    // The next character: at random or in order, then any code outside 32..128 becomes 'W'.
+    // With no usable characters every pick is 'W' (and the generator does not move).
+    char NextChar();
+
+    std::int32_t CharIndex() const { return mCharIndex; }
+
+private:
+    QByteArrayView mUsableChars;
+    PickMode mMode;
+    PickGenerator& mGenerator;
+    std::int32_t mCharIndex = 1;  // 1-based position of the next in-order pick
+};
+
+}  // namespace scrivolt

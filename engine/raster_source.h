@@ -1,0 +1,21 @@
+// A source raster read row by row, for sources that are never held whole (drawn text).
+#pragma once
+
+#include <QRgb>
+#include <cstdint>
+
+namespace scrivolt {
+
+class RasterSource {
+public:
+    virtual ~RasterSource() = default;
+
+    virtual std::int64_t width() const = 0;
+    virtual std::int64_t height() const = 0;
+
+    // The width() colours of row y (0 <= y < height()), valid until the next call. The
+    // conversion reads at most one row per grid row, in increasing order of y.
+    virtual const QRgb* readRow(std::int64_t y) = 0;
+};
+
+}  // namespace scrivolt
