@@ -1,0 +1,97 @@
+#include "ui/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QVariant>
+
+namespace scrivolt {
+
+namespace {
+
+const QString kAllFilesFilter = QStringLiteral("Tous les fichiers (*.*)");
+
+// Where a file dialog keeps its last confirmed choice.
+constexpr const char* kConfirmedFileProperty = "scrivoltConfirmedFile";
+constexpr const char* kConfirmedFilterProperty = "scrivoltConfirmedFilter";
+
+// "*.*" is the familiar name of the every-file type, but as a pattern it hides files without
+// a dot: while that type is selected the dialog's file list matches every name.
+void showEveryFileForAllFilesType(QFileDialog& dialog) {
+    if (dialog.selectedNameFilter() != kAllFilesFilter) {
+        return;
+    }
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        model->setNameFilters({QStringLiteral("*")});
+    }
+}
+
+QFileDialog* createFileDialog(QWidget* parent, const QString& title, const QString& fileType,
+                              const QString& suffix, QFileDialog::AcceptMode mode) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    dialog->setNameFilters({fileType, kAllFilesFilter});
+    dialog->selectNameFilter(fileType);
+    dialog->setDefaultSuffix(suffix);
+    dialog->setSizeGripEnabled(true);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog] { showEveryFileForAllFilesType(*dialog); });
+    return dialog;
+}
+
+}  // namespace
+
+QFileDialog* createTextOpenDialog(QWidget* parent) {
+    return createFileDialog(parent, QStringLiteral("Charger un texte"),
+                            QStringLiteral("Fichier texte (*.txt)"), QStringLiteral("txt"),
+                            QFileDialog::AcceptOpen);
+}
+
+QFileDialog* createTextSaveDialog(QWidget* parent) {
+    return createFileDialog(parent, QStringLiteral("Sauvegarder un texte"),
+                            QStringLiteral("Fichier texte (*.txt)"), QStringLiteral("txt"),
+                            QFileDialog::AcceptSave);
+}
+
+QFileDialog* createPictureOpenDialog(QWidget* parent) {
+    return createFileDialog(
+        parent, QStringLiteral("Choisissez une image avec une profondeur de 1 pixel"),
+        QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp"), QFileDialog::AcceptOpen);
+}
+
+QFontDialog* createTextFontDialog(QWidget* parent) {
+    // Qt's font dialog always offers strikeout and underline, lists only installed faces and
+    // has no colour choice.
+    auto* dialog = new QFontDialog(parent);
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+QString chooseFile(QFileDialog& dialog) {
+    const QString confirmedFile = dialog.property(kConfirmedFileProperty).toString();
+    const QString confirmedFilter = dialog.property(kConfirmedFilterProperty).toString();
+    if (!confirmedFilter.isEmpty()) {
+        dialog.selectNameFilter(confirmedFilter);
+    }
+    if (!confirmedFile.isEmpty()) {
+        dialog.selectFile(confirmedFile);
+    }
+    showEveryFileForAllFilesType(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QString chosen = dialog.selectedFiles().constFirst();
+    dialog.setProperty(kConfirmedFileProperty, chosen);
+    dialog.setProperty(kConfirmedFilterProperty, dialog.selectedNameFilter());
+    return chosen;
+}
+
+}  // namespace scrivolt

@@ -1,0 +1,98 @@
+#include "ui/message_dlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace scrivolt {
+
+namespace {
+
+// A message box that shows itself without the accessibility alert QMessageBox raises on
+// showing (which some platforms turn into a sound), and centres itself on the screen.
+class TSilentMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        wrapWideMessage();
+        adjustSize();
+        centreOnScreen();
+        // Deliberately skips QMessageBox::showEvent: its only effects beyond sizing, done
+        // above, are the alert and choosing buttons already chosen by MessageDlg.
+        QDialog::showEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+    }
+
+private:
+    // A message wider than half the screen wraps onto further lines.
+    void wrapWideMessage() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QScreen* shown = screen();
+        if (label == nullptr || shown == nullptr) {
+            return;
+        }
+        const int halfScreen = shown->availableGeometry().width() / 2;
+        if (label->sizeHint().width() > halfScreen) {
+            label->setWordWrap(true);
+            label->setFixedWidth(halfScreen);
+        }
+    }
+
+    void centreOnScreen() {
+        const QScreen* shown = screen();
+        if (shown == nullptr) {
+            return;
+        }
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
+
+QString captionOf(TMsgDlgType type) {
+    switch (type) {
+        case mtError:
+            return QStringLiteral("Erreur");
+        case mtInformation:
+            return QStringLiteral("Information");
+        case mtWarning:
+            break;
+    }
+    return QStringLiteral("Avertissement");
+}
+
+QMessageBox::Icon iconOf(TMsgDlgType type) {
+    switch (type) {
+        case mtError:
+            return QMessageBox::Critical;
+        case mtInformation:
+            return QMessageBox::Information;
+        case mtWarning:
+            break;
+    }
+    return QMessageBox::Warning;
+}
+
+}  // namespace
+
+void MessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) {
+    Q_UNUSED(buttons);  // mbOK is the only choice
+    // No parent: the box is centred on the screen rather than over a window; exec() makes it
+    // modal for the whole application.
+    TSilentMessageBox box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(captionOf(type));
+    box.setIcon(iconOf(type));
+    box.setText(message);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+}  // namespace scrivolt
