@@ -1,0 +1,35 @@
+#include "ui/busy_bracket.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "engine/bitmap_to_text.h"
+#include "engine/codepage.h"
+#include "ui/memo.h"
+
+TBusyBracket::TBusyBracket(TMemo& output) : mOutput(output) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    mOutput.replaceText(QString());
+    mOutput.setUpdatesEnabled(false);
+}
+
+TBusyBracket::~TBusyBracket() {
+    if (!mText.isEmpty()) {
+        mOutput.replaceText(mText);
+    }
+    mOutput.setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TBusyBracket::reserve(std::int32_t width, std::int32_t height) {
+    const std::int64_t rows = std::max(height, 0);
+    const std::int64_t columns = std::max(width, 0);
+    if (rows > 0 && rows * std::max<std::int64_t>(columns, 1) <= scrivolt::kMaxGridCells) {
+        mText.reserve(static_cast<qsizetype>(rows * (columns + 1)));
+    }
+}
+
+void TBusyBracket::appendLine(const QByteArray& line) {
+    mText += scrivolt::decodeCodePage(line);
+    mText += u'\n';
+}

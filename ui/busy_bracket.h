@@ -1,0 +1,30 @@
+// The busy bracket around one conversion.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class TMemo;
+
+// Opening: shows the hourglass (an override cursor, so the cursor before is remembered),
+// empties the result box and suspends its updates. appendLine collects the art's lines.
+// Closing, on every way out (the destructor): the collected lines go into the box at once,
+// each followed by a line break, its updates resume (one repaint), then the cursor is restored.
+class TBusyBracket {
+public:
+    explicit TBusyBracket(TMemo& output);
+    ~TBusyBracket();
+    TBusyBracket(const TBusyBracket&) = delete;
+    TBusyBracket& operator=(const TBusyBracket&) = delete;
+
+    // Makes room for the lines of a width x height grid, when such a grid may be made.
+    void reserve(std::int32_t width, std::int32_t height);
+
+    // One line of art, as code page bytes without a line break.
+    void appendLine(const QByteArray& line);
+
+private:
+    TMemo& mOutput;
+    QString mText;
+};

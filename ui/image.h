@@ -1,0 +1,46 @@
+// The mask page's panel and the picture shown over it.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QWidget>
+
+// A panel with a raised bevel of one pixel and a caption centred on it.
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+
+    QString caption() const { return mCaption; }
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString mCaption;
+};
+
+// A transparent picture control: shows its picture at its own size, centred, cut off at the
+// control's edges; what it does not cover shows its parent. A left click emits clicked().
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    // The picture as held, unchanged (a null image when none was ever set).
+    const QImage& picture() const { return mPicture; }
+    void setPicture(const QImage& picture);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage mPicture;
+    bool mPressed = false;
+};

@@ -1,0 +1,164 @@
+// The main window, frmMain of class TfrmMain: every input of a conversion, the result and the
+// buttons of every command.
+//
+// How it is put together:
+//  - The controls are built from one table in main.cpp (kind, parent, design geometry at
+//    96 dpi, anchors, tab order, caption, hint, default value); every control's objectName is
+//    its member's name. TAnchorLayout keeps them in place as the window is resized.
+//  - The controls are the only store of state: every handler reads what it needs from them.
+//  - Handlers run through Guard: an error (std::exception) that leaves a handler goes to the
+//    default report (desktop.reportError) and the program carries on; none crosses Qt.
+//  - Page flow, the enabled state of Convert and the result page, the conversions and the
+//    keyboard are in main.cpp; the file, font, alignment, clipboard and mask picture commands
+//    are in main_commands.cpp.
+//  - The engine (engine/) does the conversions; the window hands it the settings read from the
+//    controls and the process's one pick generator.
+#pragma once
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWidget>
+#include <exception>
+#include <stdexcept>
+
+#include "engine/settings.h"
+#include "ui/anchors.h"
+#include "ui/desktop.h"
+#include "ui/image.h"
+#include "ui/memo.h"
+#include "ui/page_control.h"
+#include "ui/spin_edit.h"
+
+class QButtonGroup;
+class TKeyboard;
+
+// The pictures of the two inner tabs: picture 0 for the text page, 1 for the mask page.
+struct TImageList {
+    QIcon textPage;
+    QIcon maskPage;
+};
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The components, in the form description's order; each objectName is the member's name.
+    //
+    // Text boxes (TMemo, see ui/memo.h): textBytes() / setTextBytes(bytes) give and set the
+    // whole text as code page bytes with CR LF breaks (setting redraws once and emits the
+    // change event textChanged once, only when the text differs); font() / setFont() the box's
+    // font; alignment() / setAlignment() its alignment (no change event). mOutput's textBytes()
+    // is every line of art followed by CR LF. imgInput->picture() / setPicture(QImage) hold the
+    // mask. The dialogs are created by CreateDialogs (main_commands.cpp).
+    TPageControl* pcMain;
+    TTabSheet* tsInput;
+    TTabSheet* tsOutput;
+    QFontDialog* fdText = nullptr;
+    QFileDialog* otfdtext = nullptr;
+    QFileDialog* stfdText = nullptr;
+    TMemo* mOutput;
+    QPushButton* bbtnConvertText;
+    QPushButton* bbtnSaveResult;
+    QPushButton* bbtnRetry;
+    QLabel* Label1;
+    QLineEdit* edChars;
+    QLabel* lblWidth;
+    QLabel* lblHeight;
+    TSpinEdit* seWidth;
+    TSpinEdit* seHeight;
+    QRadioButton* rbShuffle;
+    QRadioButton* rbContinue;
+    QPushButton* bbtnResultCopy;
+    QCheckBox* cbRender;
+    TImageList imglTabs;
+    TPageControl* pcInput;
+    TTabSheet* tsText;
+    TMemo* mText2Convert;
+    QPushButton* bbtnFont;
+    QPushButton* bbtnSaveText;
+    QPushButton* bbtnTextLoad;
+    QToolButton* sbTextRight;
+    QToolButton* sbTextCenter;
+    QToolButton* sbTextLeft;
+    QLabel* lblText2Convert;
+    TTabSheet* tsImage;
+    TPanel* pnlImage;
+    TImage* imgInput;
+    QFileDialog* opdInput = nullptr;
+
+    // The default sound and the default error report; tests replace them.
+    TDesktop desktop = TDesktop::system();
+
+    // Event handlers, wired by the constructor; each runs inside Guard.
+    void bbtnTextLoadClick();
+    void bbtnFontClick();
+    void bbtnSaveTextClick();
+    void bbtnConvertTextClick();
+    void mText2ConvertChange();
+    void pcMainChanging(bool& AllowChange);
+    void sbTextLeftClick();
+    void sbTextCenterClick();
+    void sbTextRightClick();
+    void bbtnRetryClick();
+    void bbtnSaveResultClick();
+    void bbtnResultCopyClick();
+    void imgInputClick();
+    void tsOutputShow();
+
+    // Runs work; an error that leaves it goes to the default report and is swallowed.
+    // Returns whether work returned normally.
+    template <class Work>
+    bool Guard(Work&& work) noexcept;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend struct FrmMainTestAccess;  // defined by the window's tests
+
+    // Creates fdText, otfdtext, stfdText and opdInput, set up for their commands.
+    void CreateDialogs();
+    void CreateControls();
+    void WireHandlers();
+
+    // Writes the whole text of memo to the file the save dialog confirms (main_commands.cpp).
+    void SaveMemoToFile(TMemo* memo);
+    // Enables Convert and the result page when the shown inner page's source is ready.
+    void UpdateConvertState();
+    // Whether the mask page is shown and holds a one-bit picture.
+    bool MaskSourceReady() const;
+    // The conversions of the mask and of the text, each inside the busy bracket.
+    void ConvertMask();
+    void ConvertText();
+    // The five settings, read from the controls.
+    scrivolt::ConversionSettings ReadSettings() const;
+    void ReportError(const std::exception& error) noexcept;
+    void SetClientMinimum();
+
+    TAnchorLayout* mAnchors;
+    TKeyboard* mKeyboard;
+    QButtonGroup* mAlignmentGroup;
+    bool mCentred = false;
+};
+
+template <class Work>
+bool TfrmMain::Guard(Work&& work) noexcept {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& error) {
+        ReportError(error);
+    } catch (...) {
+        ReportError(std::runtime_error("Erreur inattendue"));
+    }
+    return false;
+}

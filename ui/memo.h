@@ -1,0 +1,49 @@
+// The multi-line text box, for the text to convert and for the result.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QPlainTextEdit>
+#include <vector>
+
+#include "engine/text_raster.h"
+
+// A QPlainTextEdit with both scroll bars always shown, whose text crosses as 8-bit code page
+// bytes with CR LF line breaks. Left alignment keeps each line whole (scrolling sideways);
+// centred and right alignment wrap lines at the box's width. The change event is the
+// QPlainTextEdit::textChanged signal.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    // The whole text as code page bytes, each line break as CR LF (none added at the end).
+    QByteArray textBytes() const;
+
+    // Replaces the whole text by bytes whose line breaks are CR LF (a lone CR or LF also breaks
+    // a line), without redrawing meanwhile. When the text differs, textChanged is emitted
+    // exactly once; when it is the same nothing happens. Returns whether the text changed.
+    bool setTextBytes(QByteArrayView bytes);
+
+    // Replaces the whole text with one update and no change event (the result box's fill).
+    void replaceText(const QString& text);
+
+    // The alignment of every line. Setting it keeps the text, font, caret and selection and
+    // emits no change event; centred and right alignment wrap at the box's width.
+    scrivolt::TextAlignment alignment() const { return mAlignment; }
+    void setAlignment(scrivolt::TextAlignment alignment);
+
+    // The box's font (QWidget::font) as the engine takes it: family, pixel size, styles.
+    scrivolt::TextFont textFont() const;
+
+    // The lines as the box presents them: one per laid-out line of each paragraph (a wrapped
+    // paragraph gives one per piece), each cut to scrivolt::kMaxDrawnLineLength characters, as
+    // code page bytes; the last line is left out when it is empty. The layout is brought up to
+    // date first, also when the box is hidden or has never been shown.
+    std::vector<QByteArray> presentedLines();
+
+private:
+    void bringLayoutUpToDate();
+
+    scrivolt::TextAlignment mAlignment = scrivolt::TextAlignment::Left;
+};
