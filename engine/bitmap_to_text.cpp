@@ -1,6 +1,9 @@
 #include "engine/bitmap_to_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/grid_mapping.h"
@@ -117,37 +120,125 @@ QRgb colourAt(const QImage& image, std::int64_t index) {
     return index < image.colorCount() ? image.color(static_cast<int>(index)) : kMissingColour;
 }
 
-void convertOneBit(const QImage& source, LineWriter& writer) {
-    const bool msbFirst = source.format() == QImage::Format_Mono;
-    const QRgb colour0 = colourAt(source, 0);
-    const QRgb colour1 = colourAt(source, 1);
-    const bool whiteIfNone = isWhite(colour0);
-    const bool whiteIfAll = isWhite(colour1);
-    const bool whiteIfMixed = isWhite(colour0 & colour1);
+// The OR and the AND of the bits of a band of packed one-bit rows, word by word, so that a
+// cell's block reduces to a few masked word tests. Bits keep the source's order: pixel x is
+// bit 63 - x % 64 of word x / 64 when the most significant bit comes first, bit x % 64 else.
+class BandBits {
+public:
+    explicit BandBits(const QImage& source)
+        : mBits(source.constBits()),
+          mBytesPerLine(source.bytesPerLine()),
+          mRowBytes((static_cast<std::size_t>(source.width()) + 7) / 8),
+          mFullWords(mRowBytes / 8),
+          mMsbFirst(source.format() == QImage::Format_Mono),
+          mAny(mFullWords + 1),
+          mAll(mFullWords + 1) {}
+
+    // Accumulates the source rows [first, end), unless they are those of the last call.
+    void accumulate(const CellSpan& rows) {
+        if (rows.first == mRows.first && rows.end == mRows.end) {
+            return;
+        }
+        mRows = rows;
+        std::fill(mAny.begin(), mAny.end(), std::uint64_t{0});
+        std::fill(mAll.begin(), mAll.end(), ~std::uint64_t{0});
+        std::uint64_t* any = mAny.data();
+        std::uint64_t* all = mAll.data();
+        const std::size_t tailBytes = mRowBytes % 8;
+        for (std::int64_t y = rows.first; y < rows.end; ++y) {
+            const uchar* row = mBits + y * mBytesPerLine;
+            for (std::size_t k = 0; k < mFullWords; ++k) {
+                std::uint64_t word;
+                std::memcpy(&word, row + 8 * k, sizeof word);
+                any[k] |= word;
+                all[k] &= word;
+            }
+            if (tailBytes != 0) {
+                // The row ends inside this word: the bytes past it are not read.
+                std::uint64_t word = 0;
+                std::memcpy(&word, row + 8 * mFullWords, tailBytes);
+                any[mFullWords] |= word;
+                all[mFullWords] &= word;
+            }
+        }
+        // Put the first pixel of each word at its end of the word, whatever the machine's order.
+        if (mMsbFirst == (std::endian::native == std::endian::little)) {
+            for (std::size_t k = 0; k <= mFullWords; ++k) {
+                any[k] = byteSwap(any[k]);
+                all[k] = byteSwap(all[k]);
+            }
+        }
+    }
+
+    // Whether any bit of the pixels [first, end) is 1, and whether all of them are.
+    template <bool MsbFirst>
+    void testColumns(const CellSpan& columns, bool& anyOne, bool& allOnes) const {
+        const auto firstWord = static_cast<std::size_t>(columns.first >> 6);
+        const auto lastWord = static_cast<std::size_t>((columns.end - 1) >> 6);
+        const unsigned firstBit = static_cast<unsigned>(columns.first & 63);
+        const unsigned lastBit = static_cast<unsigned>((columns.end - 1) & 63);
+        constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+        const std::uint64_t firstMask = MsbFirst ? kOnes >> firstBit : kOnes << firstBit;
+        const std::uint64_t lastMask = MsbFirst ? kOnes << (63 - lastBit) : kOnes >> (63 - lastBit);
+        if (firstWord == lastWord) {
+            const std::uint64_t mask = firstMask & lastMask;
+            anyOne = (mAny[firstWord] & mask) != 0;
+            allOnes = (mAll[firstWord] & mask) == mask;
+            return;
+        }
+        std::uint64_t any = (mAny[firstWord] & firstMask) | (mAny[lastWord] & lastMask);
+        std::uint64_t all = (mAll[firstWord] | ~firstMask) & (mAll[lastWord] | ~lastMask);
+        for (std::size_t k = firstWord + 1; k < lastWord; ++k) {
+            any |= mAny[k];
+            all &= mAll[k];
+        }
+        anyOne = any != 0;
+        allOnes = all == kOnes;
+    }
+
+    bool msbFirst() const { return mMsbFirst; }
+
+private:
+    static std::uint64_t byteSwap(std::uint64_t word) { return __builtin_bswap64(word); }
+
+    const uchar* mBits;
+    std::int64_t mBytesPerLine;
+    std::size_t mRowBytes;
+    std::size_t mFullWords;
+    bool mMsbFirst;
+    std::vector<std::uint64_t> mAny;
+    std::vector<std::uint64_t> mAll;
+    CellSpan mRows{-1, -1};
+};
+
+template <bool MsbFirst>
+void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer) {
+    const bool whiteIfNone = isWhite(colourAt(source, 0));
+    const bool whiteIfAll = isWhite(colourAt(source, 1));
+    const bool whiteIfMixed = isWhite(colourAt(source, 0) & colourAt(source, 1));
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
-        const CellSpan rowSpan = rows.span();
+        band.accumulate(rows.span());
         char* out = writer.beginRow();
         AxisWalker columns(source.width(), width);
         for (std::int64_t x = 0; x < width; ++x, columns.advance()) {
-            const CellSpan columnSpan = columns.span();
-            bool anyOne = false;
-            bool allOnes = true;
-            for (std::int64_t sy = rowSpan.first; sy < rowSpan.end; ++sy) {
-                const uchar* bits = source.constScanLine(static_cast<int>(sy));
-                for (std::int64_t sx = columnSpan.first; sx < columnSpan.end; ++sx) {
-                    const int shift =
-                        msbFirst ? 7 - static_cast<int>(sx & 7) : static_cast<int>(sx & 7);
-                    const bool one = ((bits[sx >> 3] >> shift) & 1) != 0;
-                    anyOne = anyOne || one;
-                    allOnes = allOnes && one;
-                }
-            }
+            bool anyOne;
+            bool allOnes;
+            band.testColumns<MsbFirst>(columns.span(), anyOne, allOnes);
             const bool white = allOnes ? whiteIfAll : (anyOne ? whiteIfMixed : whiteIfNone);
             out[x] = writer.cell(white);
         }
         writer.endRow();
+    }
+}
+
+void convertOneBit(const QImage& source, LineWriter& writer) {
+    BandBits band(source);
+    if (band.msbFirst()) {
+        convertOneBitRows<true>(source, band, writer);
+    } else {
+        convertOneBitRows<false>(source, band, writer);
     }
 }
 

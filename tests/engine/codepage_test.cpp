@@ -1,0 +1,58 @@
+#include "engine/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace scrivolt {
+namespace {
+
+TEST(CodePage, EveryByteRoundTrips) {
+    QByteArray bytes;
+    for (int code = 0; code < 256; ++code) {
+        bytes.append(static_cast<char>(code));
+    }
+    const QString text = decodeCodePage(bytes);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(encodeCodePage(text), bytes);
+}
+
+struct DecodedByte {
+    unsigned char byte;
+    char16_t character;
+};
+
+class CodePageByte : public testing::TestWithParam<DecodedByte> {};
+
+TEST_P(CodePageByte, DecodesToItsCharacterAndBack) {
+    const QByteArray byte(1, static_cast<char>(GetParam().byte));
+    EXPECT_EQ(decodeCodePage(byte), QString(QChar(GetParam().character)));
+    EXPECT_EQ(encodeCodePage(QString(QChar(GetParam().character))), byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, CodePageByte,
+                         testing::Values(DecodedByte{0x00, 0x0000}, DecodedByte{0x41, 0x0041},
+                                         DecodedByte{0x7F, 0x007F}, DecodedByte{0x80, 0x20AC},
+                                         DecodedByte{0x81, 0x0081}, DecodedByte{0x8A, 0x0160},
+                                         DecodedByte{0x8D, 0x008D}, DecodedByte{0x8F, 0x008F},
+                                         DecodedByte{0x90, 0x0090}, DecodedByte{0x92, 0x2019},
+                                         DecodedByte{0x9D, 0x009D}, DecodedByte{0x9F, 0x0178},
+                                         DecodedByte{0xA0, 0x00A0}, DecodedByte{0xE9, 0x00E9},
+                                         DecodedByte{0xFF, 0x00FF}));
+
+TEST(CodePage, CharacterWithoutCodeBecomesQuestionMark) {
+    // U+0080 and U+009F are C1 controls whose bytes Windows-1252 gives to other characters.
+    const QString text = QStringLiteral("a\u0080\u009F\u0100\u4E2D\U0001F600b\u20AC");
+    EXPECT_EQ(encodeCodePage(text), QByteArray("a?????b\x80"));
+}
+
+TEST(CodePage, LoneSurrogatesBecomeQuestionMarks) {
+    const QChar units[] = {QChar(0xD800), QChar(u'x'), QChar(0xDC00)};
+    EXPECT_EQ(encodeCodePage(QStringView(units, 3)), QByteArray("?x?"));
+}
+
+TEST(CodePage, EmptyTextStaysEmpty) {
+    EXPECT_TRUE(decodeCodePage(QByteArrayView()).isEmpty());
+    EXPECT_TRUE(encodeCodePage(QStringView()).isEmpty());
+}
+
+}  // namespace
+}  // namespace scrivolt
