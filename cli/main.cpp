@@ -1,1 +1,275 @@
-int main() { return 0; }
+// scrivolt-cli: converts text words, a text file or a picture into character art, through the
+// same engine as the window. The whole result is made in memory before a single byte is
+// written, so a failed conversion writes nothing.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/bitmap_to_text.h"
+#include "engine/codepage.h"
+#include "engine/errors.h"
+#include "engine/line_breaks.h"
+#include "engine/mask_picture.h"
+#include "engine/picker.h"
+#include "engine/text_raster.h"
+
+namespace scrivolt::cli {
+
+namespace {
+
+constexpr int kExitConversionFailed = 1;
+constexpr int kExitUsageError = 2;
+
+// The largest text file taken, as in the window.
+constexpr qint64 kMaxTextFileSize = qint64{64} * 1024 * 1024;
+
+// A file that cannot be read or written: the cause, in French.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const char* cause) : std::runtime_error(cause) {}
+};
+
+void printError(const QString& message) {
+    const QByteArray bytes = (QStringLiteral("scrivolt-cli : ") + message + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString quotedPath(const QString& path) {
+    return QStringLiteral("« ") + path + QStringLiteral(" »");
+}
+
+QString inputName(const QString& path) {
+    return path == u"-" ? QStringLiteral("l'entrée standard") : quotedPath(path);
+}
+
+// Reads at most kMaxTextFileSize + 1 bytes, so that a larger file (or an endless pipe) is
+// refused without being read whole.
+QByteArray readBoundedBytes(QFile& file) {
+    if (file.size() > kMaxTextFileSize) {
+        throw EFileError("fichier trop grand (plus de 64 Mio)");
+    }
+    QByteArray bytes;
+    constexpr qint64 kChunk = qint64{1} << 20;
+    while (true) {
+        const qsizetype before = bytes.size();
+        const qint64 room = kMaxTextFileSize + 1 - before;
+        bytes.resize(before + static_cast<qsizetype>(std::min(kChunk, room)));
+        const qint64 got = file.read(bytes.data() + before, bytes.size() - before);
+        if (got < 0) {
+            throw EFileError("erreur de lecture");
+        }
+        bytes.resize(before + static_cast<qsizetype>(got));
+        if (bytes.size() > kMaxTextFileSize) {
+            throw EFileError("fichier trop grand (plus de 64 Mio)");
+        }
+        if (got == 0) {
+            return bytes;
+        }
+    }
+}
+
+QByteArray readTextFile(const QString& path) {
+    QFile file;
+    if (path == u"-") {
+        if (!file.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            throw EFileError("impossible d'ouvrir l'entrée standard");
+        }
+        return readBoundedBytes(file);
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        throw EFileError("fichier introuvable");
+    }
+    if (info.isDir()) {
+        throw EFileError("c'est un dossier, pas un fichier texte");
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EFileError("impossible d'ouvrir le fichier (accès refusé ?)");
+    }
+    return readBoundedBytes(file);
+}
+
+// The text each code page byte becomes in the output: the byte itself, or its UTF-8 form.
+std::array<QByteArray, 256> makeByteTranslation(bool ansi) {
+    std::array<QByteArray, 256> translation;
+    for (int code = 0; code < 256; ++code) {
+        const char byte = static_cast<char>(code);
+        translation[static_cast<std::size_t>(code)] =
+            ansi ? QByteArray(1, byte) : decodeCodePage(QByteArrayView(&byte, 1)).toUtf8();
+    }
+    return translation;
+}
+
+QByteArray convert(const CliOptions& options) {
+    ConversionSettings settings;
+    settings.usableChars = encodeCodePage(options.chars);
+    settings.pickMode = options.pickMode;
+    settings.inverse = options.inverse;
+    settings.width = options.width;
+    settings.height = options.height;
+
+    const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
+    const QByteArray lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QByteArray output;
+    const std::int64_t cells = std::int64_t{settings.height} * std::max(settings.width, 1);
+    if (settings.height > 0 && cells <= kMaxGridCells) {
+        output.reserve(static_cast<qsizetype>(settings.height) *
+                       (std::max(settings.width, 0) + lineEnd.size()));
+    }
+    const LineSink sink = [&](const QByteArray& line) {
+        for (const char byte : line) {
+            output.append(translation[static_cast<unsigned char>(byte)]);
+        }
+        output.append(lineEnd);
+    };
+
+    PickGenerator& generator = processPickGenerator();
+    generator.setPickSeed(options.seed);
+    if (options.source == SourceKind::Mask) {
+        const QImage mask = reduceToOneBit(loadAnyPictureFile(options.sourcePath));
+        BitmapToText(mask, settings, generator, sink);
+    } else {
+        const std::vector<QByteArray> lines =
+            options.source == SourceKind::Words
+                ? std::vector<QByteArray>{encodeCodePage(options.words)}
+                : splitCrLfLines(normaliseLoadedText(readTextFile(options.sourcePath)));
+        TextToArt(lines, options.font, options.alignment, settings, generator, sink);
+    }
+    return output;
+}
+
+bool writeStandardOutput(const QByteArray& bytes) {
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size;
+    return std::fflush(stdout) == 0 && written;
+}
+
+// A regular file (or a new one) is replaced only once every byte is on disk; an existing
+// device or pipe is written in place.
+void writeOutputFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw EFileError("c'est un dossier");
+    }
+    if (info.exists() && !info.isFile()) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly)) {
+            throw EFileError("impossible d'ouvrir le fichier (accès refusé ?)");
+        }
+        if (device.write(bytes) != bytes.size() || !device.flush()) {
+            throw EFileError("écriture incomplète (plus de place ?)");
+        }
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw EFileError("impossible de créer le fichier (dossier absent ou accès refusé ?)");
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+    }
+    // commit() syncs the temporary file and renames it over the target only when every
+    // step succeeded; otherwise it removes it.
+    if (!file.commit()) {
+        throw EFileError("écriture incomplète (plus de place ?)");
+    }
+}
+
+// Qt's own notes about the environment (in English, such as a missing runtime folder) would
+// mix with the art's error messages: only its critical messages reach standard error.
+void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        printError(message);
+    }
+}
+
+int run(const CliOptions& options) {
+    QByteArray output;
+    try {
+        output = convert(options);
+    } catch (const EPictureLoadError& error) {
+        printError(QStringLiteral("impossible de lire %1 : %2")
+                       .arg(quotedPath(options.sourcePath), QString::fromUtf8(error.what())));
+        return kExitConversionFailed;
+    } catch (const EFileError& error) {
+        printError(QStringLiteral("impossible de lire %1 : %2")
+                       .arg(inputName(options.sourcePath), QString::fromUtf8(error.what())));
+        return kExitConversionFailed;
+    } catch (const EOutOfResources& error) {
+        printError(QString::fromUtf8(error.what()));
+        return kExitConversionFailed;
+    } catch (const std::bad_alloc&) {
+        printError(QString::fromUtf8(EOutOfResources().what()));
+        return kExitConversionFailed;
+    }
+
+    if (!options.outputPath) {
+        if (!writeStandardOutput(output)) {
+            printError(QStringLiteral("impossible d'écrire la sortie standard"));
+            return kExitConversionFailed;
+        }
+        return 0;
+    }
+    try {
+        writeOutputFile(*options.outputPath, output);
+    } catch (const EFileError& error) {
+        printError(QStringLiteral("impossible d'écrire %1 : %2")
+                       .arg(quotedPath(*options.outputPath), QString::fromUtf8(error.what())));
+        return kExitConversionFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace scrivolt::cli
+
+int main(int argc, char** argv) {
+    using namespace scrivolt::cli;
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp) {
+        const QByteArray help = helpText().toUtf8();
+        std::fwrite(help.constData(), 1, static_cast<std::size_t>(help.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitConversionFailed;
+    }
+    if (parsed.outcome == ParsedCommandLine::Outcome::UsageError) {
+        printError(parsed.error + QStringLiteral("\nEssayez « scrivolt-cli --help » pour plus "
+                                                 "d'informations."));
+        return kExitUsageError;
+    }
+
+    qInstallMessageHandler(printQtCriticalMessages);
+    // Qt sees none of the user's arguments (a text word such as "-reverse" is no Qt option).
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (parsed.options.source == SourceKind::Mask) {
+        // A picture needs no fonts: the lighter application object serves.
+        application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    } else {
+        // Text is drawn without a display, always on the offscreen platform, so that the art
+        // never depends on a display's font settings.
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    }
+    return run(parsed.options);
+}

@@ -1,1 +1,493 @@
 #include "engine/mask_picture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/errors.h"
+
+namespace scrivolt {
+
+namespace {
+
+// Qt's BMP reader refuses more pixels than this; every reader here does the same.
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{16384} * 16384;
+constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+
+constexpr std::int64_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCompressionNone = 0;
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
+constexpr std::uint32_t kCompressionBitFields = 3;
+
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+
+[[noreturn]] void failLoading(const char* cause) {
+    throw EPictureLoadError(cause);
+}
+
+// Qt's reader allocation limit is process-wide (a static of QImageReader): raise it for one
+// read only, then put the previous value back.
+class ScopedAllocationLimit {
+public:
+    explicit ScopedAllocationLimit(std::int64_t bytes)
+        : mPrevious(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(static_cast<int>((bytes + kMebibyte - 1) / kMebibyte));
+    }
+    ~ScopedAllocationLimit() { QImageReader::setAllocationLimit(mPrevious); }
+    ScopedAllocationLimit(const ScopedAllocationLimit&) = delete;
+    ScopedAllocationLimit& operator=(const ScopedAllocationLimit&) = delete;
+
+private:
+    int mPrevious;
+};
+
+// Opens a regular file for reading, or says why it cannot be.
+void openPictureFile(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        failLoading("fichier introuvable");
+    }
+    if (info.isDir()) {
+        failLoading("c'est un dossier, pas une image");
+    }
+    // A pipe or a device has no size to check and may never end.
+    if (!info.isFile()) {
+        failLoading("ce n'est pas un fichier ordinaire");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        failLoading("impossible d'ouvrir le fichier (accès refusé ?)");
+    }
+}
+
+std::uint32_t readU16(const QByteArray& bytes, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+}
+
+std::uint32_t readU32(const QByteArray& bytes, qsizetype at) {
+    return readU16(bytes, at) | readU16(bytes, at + 2) << 16;
+}
+
+// What a BMP file's headers promise, read the way Qt's BMP reader reads them.
+struct BitmapLayout {
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // rows, whatever the storing order
+    std::uint32_t bitCount = 0;
+    std::uint32_t compression = kCompressionNone;
+    std::int64_t dataStart = 0;  // where the reader starts reading the pixels
+    QList<QRgb> storedColours;   // the colour table as stored (pictures of 8 bits or fewer)
+};
+
+BitmapLayout readBitmapLayout(QFile& file) {
+    // The largest headers Qt reads: the file header, a version 5 info header, three colour
+    // masks and a table of 256 colours.
+    constexpr qsizetype kMostHeaderBytes = kFileHeaderSize + 124 + 12 + 256 * 4;
+    const QByteArray head = file.read(kMostHeaderBytes);
+    const std::int64_t fileSize = file.size();
+    if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') {
+        failLoading("image illisible ou invalide");
+    }
+    if (head.size() < kFileHeaderSize + 4) {
+        failLoading("fichier tronqué");
+    }
+    // Qt takes the pixel offset as a signed number and ignores a negative one.
+    const auto offset = static_cast<std::int32_t>(readU32(head, 10));
+    const std::uint32_t infoSize = readU32(head, kFileHeaderSize);
+    const bool coreHeader = infoSize == 12;
+    if (!coreHeader && infoSize != 40 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
+        failLoading("image illisible ou invalide");
+    }
+    const qsizetype infoEnd = kFileHeaderSize + static_cast<qsizetype>(infoSize);
+    if (head.size() < infoEnd) {
+        failLoading("fichier tronqué");
+    }
+
+    BitmapLayout layout;
+    std::int64_t signedHeight = 0;
+    std::uint32_t planes = 0;
+    std::uint32_t colourCount = 0;
+    if (coreHeader) {
+        layout.width = static_cast<std::int16_t>(readU16(head, 18));
+        signedHeight = static_cast<std::int16_t>(readU16(head, 20));
+        planes = readU16(head, 22);
+        layout.bitCount = readU16(head, 24);
+    } else {
+        layout.width = static_cast<std::int32_t>(readU32(head, 18));
+        signedHeight = static_cast<std::int32_t>(readU32(head, 22));
+        planes = readU16(head, 26);
+        layout.bitCount = readU16(head, 28);
+        layout.compression = readU32(head, 30);
+        colourCount = readU32(head, 46);
+    }
+    const std::uint32_t bits = layout.bitCount;
+    const std::uint32_t compression = layout.compression;
+    const bool knownDepth =
+        bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool knownCompression =
+        compression == kCompressionNone || (bits == 4 && compression == kCompressionRle4) ||
+        (bits == 8 && compression == kCompressionRle8) ||
+        ((bits == 16 || bits == 32) && compression == kCompressionBitFields);
+    if (!knownDepth || planes != 1 || !knownCompression || layout.width <= 0 || signedHeight == 0 ||
+        signedHeight == INT32_MIN) {
+        failLoading("image illisible ou invalide");
+    }
+    layout.height = signedHeight < 0 ? -signedHeight : signedHeight;
+    if (layout.width * layout.height > kMaxPicturePixels) {
+        failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+    }
+
+    // Qt reads the masks and the colour table right after the info header, then skips to the
+    // pixel offset only when it lies further on.
+    std::int64_t position = infoEnd;
+    if (compression == kCompressionBitFields && infoSize < 108) {
+        position += 12;
+    }
+    if (bits <= 8) {
+        const std::int64_t count = colourCount != 0 ? colourCount : std::int64_t{1} << bits;
+        if (count > 256) {
+            failLoading("image illisible ou invalide (table de couleurs de plus de 256 entrées)");
+        }
+        const int entrySize = coreHeader ? 3 : 4;
+        const std::int64_t tableEnd = position + count * entrySize;
+        // Qt also wants at least one byte after the table.
+        if (tableEnd >= fileSize || tableEnd > head.size()) {
+            failLoading("fichier tronqué");
+        }
+        const auto* table = reinterpret_cast<const unsigned char*>(head.constData()) + position;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const unsigned char* entry = table + i * entrySize;
+            layout.storedColours.append(qRgb(entry[2], entry[1], entry[0]));
+        }
+        position = tableEnd;
+    }
+    layout.dataStart = std::max<std::int64_t>(position, offset);
+    return layout;
+}
+
+// Whether the run-length coded pixels end (end of picture, or every row closed) before the end
+// of the file. The walk consumes the bytes exactly as Qt's decoder does, its clamping of runs
+// that overflow the picture included, so it agrees with it on every file.
+bool isRunLengthDataComplete(QFile& file, const BitmapLayout& layout) {
+    if (!file.seek(layout.dataStart)) {
+        return false;
+    }
+    const bool fourBits = layout.compression == kCompressionRle4;
+    const std::int64_t w = layout.width;
+    const std::int64_t h = layout.height;
+    const std::int64_t rowBytes = (w + 3) / 4 * 4;  // an 8-bit row of the decoded picture
+    const std::int64_t end = (h - 1) * rowBytes + w;
+    std::int64_t at = (h - 1) * rowBytes;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+
+    QByteArray buffer;
+    qsizetype next = 0;
+    const auto readByte = [&](unsigned char& byte) {
+        if (next == buffer.size()) {
+            buffer = file.read(64 * 1024);
+            next = 0;
+            if (buffer.isEmpty()) {
+                return false;
+            }
+        }
+        byte = static_cast<unsigned char>(buffer[next++]);
+        return true;
+    };
+    const auto skipBytes = [&](std::int64_t count) {
+        unsigned char ignored = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (!readByte(ignored)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    while (y < h) {
+        unsigned char count = 0;
+        if (!readByte(count)) {
+            return false;
+        }
+        if (count != 0) {  // a run of one value
+            const std::int64_t run = std::min<std::int64_t>(count, end - at);
+            if (!skipBytes(1)) {
+                return false;
+            }
+            x += run;
+            at += run;
+            continue;
+        }
+        unsigned char escape = 0;
+        if (!readByte(escape)) {
+            return false;
+        }
+        if (escape == 1) {  // end of picture
+            return true;
+        }
+        if (escape == 0) {  // end of row
+            x = 0;
+            ++y;
+            at = (h - y - 1) * rowBytes;
+        } else if (escape == 2) {  // move right and down
+            unsigned char dx = 0;
+            unsigned char dy = 0;
+            if (!readByte(dx) || !readByte(dy)) {
+                return false;
+            }
+            x = std::min(x + dx, w - 1);
+            y = std::min(y + dy, h - 1);
+            at = (h - y - 1) * rowBytes + x;
+        } else {  // literal pixels
+            std::int64_t run = std::min<std::int64_t>(escape, end - at);
+            std::int64_t bytes = 0;
+            if (fourBits) {
+                bytes = (run + 1) / 2 + ((((run & 3) + 1) & 2) == 2 ? 1 : 0);
+            } else {
+                bytes = run + (run & 1);
+            }
+            if (!skipBytes(bytes)) {
+                return false;
+            }
+            x += run;
+            at += run;
+        }
+    }
+    return true;
+}
+
+// Qt's reader fills the rows missing from a short file with black and reports success: check
+// that the file holds every byte its headers promise.
+void checkBitmapComplete(QFile& file, const BitmapLayout& layout) {
+    if (layout.compression == kCompressionRle4 || layout.compression == kCompressionRle8) {
+        if (!isRunLengthDataComplete(file, layout)) {
+            failLoading("fichier tronqué");
+        }
+        return;
+    }
+    const std::int64_t rowBytes = (layout.width * layout.bitCount + 31) / 32 * 4;
+    if (layout.dataStart + rowBytes * layout.height > file.size()) {
+        failLoading("fichier tronqué");
+    }
+}
+
+// A table of exactly two colours: the first two, a missing one black.
+QList<QRgb> twoColours(QList<QRgb> table) {
+    table.resize(std::min<qsizetype>(table.size(), 2));
+    while (table.size() < 2) {
+        table.append(kOpaqueBlack);
+    }
+    return table;
+}
+
+void invertBits(QImage& picture) {
+    uchar* bits = picture.bits();
+    const qsizetype size = picture.sizeInBytes();
+    for (qsizetype i = 0; i < size; ++i) {
+        bits[i] = static_cast<uchar>(~bits[i]);
+    }
+}
+
+// Qt puts the lighter colour of a two-colour table first, inverting every bit to match: put
+// the table and the bits back as stored. A table of one colour gets black as its second, one
+// of more than two keeps its first two, so that every one-bit mask has exactly two colours.
+void restoreStoredColours(QImage& picture, const QList<QRgb>& stored) {
+    const QList<QRgb> loaded = picture.colorTable();
+    if (stored.size() == 2 && loaded.size() == 2 && stored[0] != stored[1] &&
+        loaded[0] == stored[1] && loaded[1] == stored[0]) {
+        invertBits(picture);
+    }
+    picture.setColorTable(twoColours(stored));
+}
+
+QImage readBitmap(QFile& file) {
+    const BitmapLayout layout = readBitmapLayout(file);
+    checkBitmapComplete(file, layout);
+    if (!file.seek(0)) {
+        failLoading("image illisible ou invalide");
+    }
+    QImage picture;
+    {
+        // Every depth is read into at most 32 bits a pixel.
+        const ScopedAllocationLimit limit(kMaxPicturePixels * 4);
+        QImageReader reader(&file, QByteArrayLiteral("bmp"));
+        if (!reader.read(&picture)) {
+            failLoading("image illisible ou invalide");
+        }
+    }
+    if (layout.bitCount == 1) {
+        restoreStoredColours(picture, layout.storedColours);
+    }
+    return picture;
+}
+
+bool startsAsBitmap(QFile& file) {
+    return file.peek(2) == QByteArrayLiteral("BM");
+}
+
+// Bytes a pixel of the format takes, never fewer than 4: a reader may decode through 32 bits.
+std::int64_t decodedPixelBytes(QImage::Format format) {
+    if (format == QImage::Format_Invalid) {
+        return 4;
+    }
+    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    return std::max<std::int64_t>(4, (bitsPerPixel + 7) / 8);
+}
+
+bool isTooLarge(QSize size) {
+    return std::int64_t{size.width()} * size.height() > kMaxPicturePixels;
+}
+
+void setMonoPixel(uchar* line, int x) {
+    line[x >> 3] |= static_cast<uchar>(0x80u >> (x & 7));
+}
+
+// qGray of the colour drawn over white: what the picture shows on a white page.
+bool isLightOverWhite(QRgb colour) {
+    const unsigned alpha = qAlpha(colour);
+    const auto overWhite = [alpha](unsigned channel) {
+        return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+    };
+    const unsigned red = overWhite(qRed(colour));
+    const unsigned green = overWhite(qGreen(colour));
+    const unsigned blue = overWhite(qBlue(colour));
+    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >= 128;
+}
+
+// Rows of ARGB32 (or RGB32, opaque) colours into rows of the one-bit result.
+void thresholdColourRows(const QImage& rows, bool opaque, QImage& result, int firstRow) {
+    for (int y = 0; y < rows.height(); ++y) {
+        const auto* colours = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+        uchar* line = result.scanLine(firstRow + y);
+        for (int x = 0; x < rows.width(); ++x) {
+            const QRgb colour = opaque ? (colours[x] | kOpaqueBlack) : colours[x];
+            if (!isLightOverWhite(colour)) {
+                setMonoPixel(line, x);
+            }
+        }
+    }
+}
+
+void thresholdIndexed(const QImage& picture, QImage& result) {
+    // An index beyond the colour table reads as black.
+    std::array<bool, 256> light{};
+    const QList<QRgb> table = picture.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
+        light[static_cast<std::size_t>(i)] = isLightOverWhite(table[i]);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* indexes = picture.constScanLine(y);
+        uchar* line = result.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!light[indexes[x]]) {
+                setMonoPixel(line, x);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QImage loadBitmapFile(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) != 0) {
+        failLoading("extension non reconnue (seuls les fichiers .bmp sont lus)");
+    }
+    QFile file(path);
+    openPictureFile(file);
+    return readBitmap(file);
+}
+
+QImage loadAnyPictureFile(const QString& path) {
+    QFile file(path);
+    openPictureFile(file);
+    if (startsAsBitmap(file)) {
+        return readBitmap(file);
+    }
+    QImage picture;
+    {
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead()) {
+            failLoading("image illisible ou format inconnu");
+        }
+        const QSize announced = reader.size();
+        if (announced.isValid() && isTooLarge(announced)) {
+            failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+        }
+        const ScopedAllocationLimit limit(kMaxPicturePixels *
+                                          decodedPixelBytes(reader.imageFormat()));
+        if (!reader.read(&picture)) {
+            failLoading("image illisible ou invalide");
+        }
+    }
+    if (isTooLarge(picture.size())) {
+        failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+    }
+    if (isOneBit(picture) && picture.colorCount() != 2) {
+        picture.setColorTable(twoColours(picture.colorTable()));
+    }
+    return picture;
+}
+
+QImage reduceToOneBit(const QImage& picture) {
+    if (picture.isNull()) {
+        return picture;
+    }
+    if (isOneBit(picture)) {
+        if (picture.colorCount() == 2) {
+            return picture;
+        }
+        QImage mask = picture;
+        mask.setColorTable(twoColours(picture.colorTable()));
+        return mask;
+    }
+    QImage result(picture.size(), QImage::Format_Mono);
+    if (result.isNull()) {
+        throw EOutOfResources();
+    }
+    result.setColorTable({kOpaqueWhite, kOpaqueBlack});
+    result.fill(0);
+    result.setDotsPerMeterX(picture.dotsPerMeterX());
+    result.setDotsPerMeterY(picture.dotsPerMeterY());
+
+    switch (picture.format()) {
+        case QImage::Format_Indexed8:
+            thresholdIndexed(picture, result);
+            break;
+        case QImage::Format_RGB32:
+            thresholdColourRows(picture, true, result, 0);
+            break;
+        case QImage::Format_ARGB32:
+            thresholdColourRows(picture, false, result, 0);
+            break;
+        default: {
+            // Any other format is converted a band of rows at a time, so memory stays small
+            // whatever the picture's size.
+            constexpr int kBandRows = 64;
+            for (int y = 0; y < picture.height(); y += kBandRows) {
+                const int rows = std::min(kBandRows, picture.height() - y);
+                QImage band = picture.copy(0, y, picture.width(), rows);
+                band.convertTo(QImage::Format_ARGB32);
+                if (band.isNull()) {
+                    throw EOutOfResources();
+                }
+                thresholdColourRows(band, false, result, y);
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+bool isOneBit(const QImage& picture) {
+    return !picture.isNull() &&
+           (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB);
+}
+
+}  // namespace scrivolt

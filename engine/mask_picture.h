@@ -8,7 +8,9 @@ namespace scrivolt {
 
 // Loads a bitmap file as the window does: the extension must be "bmp" in any case, the file is
 // read by the BMP reader alone, and a truncated or invalid file fails. Pictures up to
-// 16384 x 16384 pixels of any depth load. Throws EPictureLoadError.
+// 16384 x 16384 pixels of any depth load. A one-bit picture comes back exactly as stored: its
+// bits and its colour table in the file's order (a table of one colour gets black as its
+// second, one of more than two keeps its first two). Throws EPictureLoadError.
 QImage loadBitmapFile(const QString& path);
 
 // Loads any picture kind Qt reads, chosen by content (for the command line), with the same
@@ -16,7 +18,10 @@ QImage loadBitmapFile(const QString& path);
 QImage loadAnyPictureFile(const QString& path);
 
 // One bit per pixel. A one-bit picture keeps every pixel's colour exactly (colour table
-// included); any other becomes white where its grey value is 128 or more, else black.
+// included, made exactly two entries long); any other becomes white (0xFFFFFF) where its grey
+// value (qGray) is 128 or more, else black, with the colour table [white, black]. A
+// translucent pixel is first drawn over white, as the picture shows on a white page.
+// Throws EOutOfResources when the one-bit picture cannot be allocated.
 QImage reduceToOneBit(const QImage& picture);
 
 // Whether a picture is a loaded mask, of one bit per pixel.

@@ -1,0 +1,333 @@
+#include "cli/options.h"
+
+#include <QStringView>
+#include <limits>
+
+namespace scrivolt::cli {
+
+namespace {
+
+// A whole decimal number, with an optional sign, within [low, high]; nothing else (no spaces,
+// no other base, no digit grouping).
+std::optional<std::int64_t> parseDecimal(QStringView text, std::int64_t low, std::int64_t high) {
+    qsizetype at = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+        negative = text[0] == u'-';
+        at = 1;
+    }
+    if (at == text.size()) {
+        return std::nullopt;
+    }
+    std::int64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > (std::int64_t{1} << 40)) {  // far beyond every range used here
+            return std::nullopt;
+        }
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString quoted(const QString& text) {
+    return QStringLiteral("« ") + text + QStringLiteral(" »");
+}
+
+class Parser {
+public:
+    explicit Parser(const QStringList& arguments) : mArguments(arguments) {}
+
+    ParsedCommandLine parse() {
+        QStringList words;
+        bool optionsEnded = false;
+        for (mNext = 0; mNext < mArguments.size();) {
+            const QString argument = mArguments[mNext++];
+            if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+                words.append(argument);
+                continue;
+            }
+            if (argument == u"--") {
+                optionsEnded = true;
+                continue;
+            }
+            const qsizetype equals = argument.indexOf(u'=');
+            const bool longForm = argument.startsWith(u"--");
+            mName = longForm && equals > 0 ? argument.left(equals) : argument;
+            mInlineValue =
+                longForm && equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
+            if (mName == u"--help" || mName == u"-h") {
+                if (!takesNoValue()) {
+                    return mResult;
+                }
+                mResult.outcome = ParsedCommandLine::Outcome::ShowHelp;
+                return mResult;
+            }
+            if (!readOption()) {
+                return mResult;
+            }
+        }
+        if (!words.isEmpty()) {
+            if (!chooseSource(SourceKind::Words)) {
+                return mResult;
+            }
+            mResult.options.words = words.join(u' ');
+        }
+        if (!mSourceChosen) {
+            return usageError(
+                QStringLiteral("aucun texte ni image à convertir : donnez un TEXTE, "
+                               "--text-file FICHIER ou --mask IMAGE"));
+        }
+        mResult.outcome = ParsedCommandLine::Outcome::Run;
+        return mResult;
+    }
+
+private:
+    ParsedCommandLine usageError(const QString& message) {
+        mResult.outcome = ParsedCommandLine::Outcome::UsageError;
+        mResult.error = message;
+        return mResult;
+    }
+
+    bool fail(const QString& message) {
+        usageError(message);
+        return false;
+    }
+
+    bool takesNoValue() {
+        if (mInlineValue) {
+            return fail(QStringLiteral("l'option %1 ne prend pas de valeur").arg(quoted(mName)));
+        }
+        return true;
+    }
+
+    std::optional<QString> value() {
+        if (mInlineValue) {
+            return mInlineValue;
+        }
+        if (mNext == mArguments.size()) {
+            fail(QStringLiteral("l'option %1 demande une valeur").arg(quoted(mName)));
+            return std::nullopt;
+        }
+        return mArguments[mNext++];
+    }
+
+    bool readFlag(bool& flag, bool set) {
+        if (!takesNoValue()) {
+            return false;
+        }
+        flag = set;
+        return true;
+    }
+
+    bool readInteger(std::int64_t low, std::int64_t high, std::int64_t& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        const std::optional<std::int64_t> number = parseDecimal(*text, low, high);
+        if (!number) {
+            return fail(QStringLiteral("la valeur de %1 doit être un entier de %2 à %3 : %4")
+                            .arg(mName)
+                            .arg(low)
+                            .arg(high)
+                            .arg(quoted(*text)));
+        }
+        target = *number;
+        return true;
+    }
+
+    bool readFileName(QString& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        if (text->isEmpty()) {
+            return fail(QStringLiteral("l'option %1 demande un nom de fichier").arg(quoted(mName)));
+        }
+        target = *text;
+        return true;
+    }
+
+    bool chooseSource(SourceKind kind) {
+        if (mSourceChosen) {
+            return fail(QStringLiteral(
+                "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"));
+        }
+        mSourceChosen = true;
+        mResult.options.source = kind;
+        return true;
+    }
+
+    bool readOption() {
+        CliOptions& o = mResult.options;
+        std::int64_t number = 0;
+        if (mName == u"--mask" || mName == u"--text-file") {
+            return chooseSource(mName == u"--mask" ? SourceKind::Mask : SourceKind::TextFile) &&
+                   readFileName(o.sourcePath);
+        }
+        if (mName == u"--chars") {
+            const std::optional<QString> text = value();
+            if (text) {
+                o.chars = *text;
+            }
+            return text.has_value();
+        }
+        if (mName == u"--in-order") {
+            bool inOrder = false;
+            if (!readFlag(inOrder, true)) {
+                return false;
+            }
+            o.pickMode = PickMode::InOrder;
+            return true;
+        }
+        if (mName == u"--no-invert") {
+            return readFlag(o.inverse, false);
+        }
+        if (mName == u"--width" || mName == u"--height") {
+            if (!readInteger(std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max(), number)) {
+                return false;
+            }
+            (mName == u"--width" ? o.width : o.height) = static_cast<std::int32_t>(number);
+            return true;
+        }
+        if (mName == u"--seed") {
+            if (!readInteger(0, std::numeric_limits<std::uint32_t>::max(), number)) {
+                return false;
+            }
+            o.seed = static_cast<std::uint32_t>(number);
+            return true;
+        }
+        if (mName == u"--output" || mName == u"-o") {
+            QString path;
+            if (!readFileName(path)) {
+                return false;
+            }
+            o.outputPath = path;
+            return true;
+        }
+        if (mName == u"--crlf") {
+            return readFlag(o.crlf, true);
+        }
+        if (mName == u"--ansi") {
+            return readFlag(o.ansi, true);
+        }
+        if (mName == u"--font") {
+            const std::optional<QString> text = value();
+            if (text) {
+                o.font.family = *text;
+            }
+            return text.has_value();
+        }
+        if (mName == u"--size") {
+            if (!readInteger(1, kMaxFontPixelSize, number)) {
+                return false;
+            }
+            o.font.pixelSize = static_cast<int>(number);
+            return true;
+        }
+        if (mName == u"--bold") {
+            return readFlag(o.font.bold, true);
+        }
+        if (mName == u"--italic") {
+            return readFlag(o.font.italic, true);
+        }
+        if (mName == u"--underline") {
+            return readFlag(o.font.underline, true);
+        }
+        if (mName == u"--strikeout") {
+            return readFlag(o.font.strikeout, true);
+        }
+        if (mName == u"--align") {
+            const std::optional<QString> text = value();
+            if (!text) {
+                return false;
+            }
+            if (*text == u"left") {
+                o.alignment = TextAlignment::Left;
+            } else if (*text == u"center") {
+                o.alignment = TextAlignment::Center;
+            } else if (*text == u"right") {
+                o.alignment = TextAlignment::Right;
+            } else {
+                return fail(QStringLiteral("la valeur de --align doit être left, center ou "
+                                           "right : %1")
+                                .arg(quoted(*text)));
+            }
+            return true;
+        }
+        return fail(QStringLiteral("option inconnue : %1").arg(quoted(mName)));
+    }
+
+    const QStringList& mArguments;
+    qsizetype mNext = 0;
+    QString mName;
+    std::optional<QString> mInlineValue;
+    bool mSourceChosen = false;
+    ParsedCommandLine mResult;
+};
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+    return Parser(arguments).parse();
+}
+
+QString helpText() {
+    return QStringLiteral(
+        "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
+        "        scrivolt-cli [OPTIONS] --text-file FICHIER\n"
+        "        scrivolt-cli [OPTIONS] --mask IMAGE\n"
+        "\n"
+        "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
+        "Une seule source par appel : les mots TEXTE (joints par une espace, en une ligne),\n"
+        "un fichier texte ou une image.\n"
+        "\n"
+        "Source :\n"
+        "  --text-file FICHIER  fichier texte Windows-1252, une ligne de dessin par ligne\n"
+        "                       du fichier (« - » : l'entrée standard ; 64 Mio au plus)\n"
+        "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
+        "                       gris 128 ou plus en blanc, le reste en noir ; une image\n"
+        "                       d'un bit par pixel est prise telle quelle\n"
+        "\n"
+        "Conversion :\n"
+        "  --chars CHAINE       caractères utilisables, vide permis (défaut : NADROK)\n"
+        "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
+        "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
+        "                       comme « 1 / x » coché)\n"
+        "  --width N            largeur en caractères, entier signé de 32 bits (défaut : 80)\n"
+        "  --height N           hauteur en caractères, entier signé de 32 bits (défaut : 25)\n"
+        "  --seed N             état du générateur avant le premier tirage, de 0 à\n"
+        "                       4294967295 (défaut : 0)\n"
+        "\n"
+        "Texte :\n"
+        "  --font FAMILLE       police (défaut : Tahoma, ou celle qui la remplace)\n"
+        "  --size PIXELS        taille en pixels, de 1 à 16384 (défaut : 11)\n"
+        "  --bold, --italic, --underline, --strikeout\n"
+        "                       gras, italique, souligné, barré\n"
+        "  --align left|center|right\n"
+        "                       alignement des lignes (défaut : left)\n"
+        "\n"
+        "Sortie :\n"
+        "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
+        "                       (défaut : la sortie standard)\n"
+        "  --crlf               fins de ligne CR LF (défaut : LF)\n"
+        "  --ansi               octets Windows-1252 (défaut : UTF-8) ; --crlf --ansi donne\n"
+        "                       les octets qu'enregistre la fenêtre\n"
+        "  -h, --help           affiche cette aide\n"
+        "\n"
+        "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » termine\n"
+        "les options.\n"
+        "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
+        "d'utilisation. Rien n'est écrit quand la conversion échoue.\n");
+}
+
+}  // namespace scrivolt::cli

@@ -1,0 +1,55 @@
+// The command line of scrivolt-cli, parsed without touching any file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "engine/settings.h"
+#include "engine/text_raster.h"
+
+namespace scrivolt::cli {
+
+// Where the picture to convert comes from: exactly one per run.
+enum class SourceKind { Words, TextFile, Mask };
+
+struct CliOptions {
+    SourceKind source = SourceKind::Words;
+    QString words;       // SourceKind::Words: the words joined by single spaces
+    QString sourcePath;  // SourceKind::TextFile ("-" for standard input) or Mask
+
+    QString chars = QStringLiteral("NADROK");  // as typed; encoded to the code page later
+    PickMode pickMode = PickMode::Random;
+    bool inverse = true;
+    std::int32_t width = 80;
+    std::int32_t height = 25;
+    std::uint32_t seed = 0;
+
+    TextFont font;
+    TextAlignment alignment = TextAlignment::Left;
+
+    std::optional<QString> outputPath;  // standard output when unset
+    bool crlf = false;
+    bool ansi = false;
+};
+
+// The largest font size accepted, in pixels.
+inline constexpr int kMaxFontPixelSize = 16384;
+
+struct ParsedCommandLine {
+    enum class Outcome { Run, ShowHelp, UsageError };
+    Outcome outcome = Outcome::UsageError;
+    CliOptions options;  // for Run
+    QString error;       // for UsageError: one French sentence, without the program's name
+};
+
+// Parses the arguments that follow the program's name. "--name value" and "--name=value" are
+// both taken; "--" ends the options, and every argument that is not an option is a word of the
+// text. A value may begin with '-' ("--width -5"). Never reads a file or the environment.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// The French help text, for --help.
+QString helpText();
+
+}  // namespace scrivolt::cli

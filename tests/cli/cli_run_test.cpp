@@ -1,0 +1,378 @@
+// Runs the built scrivolt-cli and checks its exact output bytes, exit status and files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_to_text.h"
+#include "engine/codepage.h"
+#include "engine/line_breaks.h"
+#include "engine/picker.h"
+#include "engine/text_raster.h"
+#include "tests/mask/bmp_fixture.h"
+
+namespace scrivolt {
+namespace {
+
+using testing::makeBmp;
+using testing::oneBitSpec;
+using testing::writeFile;
+
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+QStringList argumentsOf(std::initializer_list<const char*> arguments) {
+    QStringList list;
+    for (const char* argument : arguments) {
+        list.append(QString::fromUtf8(argument));
+    }
+    return list;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class CliRunTest : public ::testing::Test {
+protected:
+    // The art is compared with the engine's, drawn in this process with the same fonts.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "cli_run_test";
+        static char* argv[] = {name, nullptr};
+        sApplication = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    static void TearDownTestSuite() { sApplication.reset(); }
+
+public:
+    QString pathOf(const QString& name) const { return mFolder.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = pathOf(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    QString write(const char* name, const QByteArray& bytes) const {
+        return write(QString::fromUtf8(name), bytes);
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+    }
+
+    // Runs the program without any Qt setting in its environment: it chooses its platform.
+    RunResult run(const QStringList& arguments, const QByteArray& input = {}) const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(mFolder.path());
+        process.start(QStringLiteral(SCRIVOLT_CLI), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        RunResult result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    static std::unique_ptr<QGuiApplication> sApplication;
+    QTemporaryDir mFolder;
+};
+
+std::unique_ptr<QGuiApplication> CliRunTest::sApplication;
+
+// What the engine draws for these lines, with CR LF and code page bytes.
+QByteArray engineTextArt(const std::vector<QByteArray>& lines, const TextFont& font,
+                         TextAlignment alignment, const ConversionSettings& settings) {
+    QByteArray art;
+    PickGenerator generator(0);
+    TextToArt(lines, font, alignment, settings, generator,
+              [&](const QByteArray& line) { art.append(line).append("\r\n"); });
+    return art;
+}
+
+// --- Exact output -----------------------------------------------------------------------------
+
+TEST_F(CliRunTest, OneBitBitmapConvertsExactly) {
+    // Index 1 (white) is inked; the in-order cycle runs on across rows.
+    const QString mask =
+        write(QStringLiteral("tiny.bmp"), makeBmp(oneBitSpec({"0110", "1001"}, {kBlack, kWhite})));
+    const QStringList common = {QStringLiteral("--mask"),     mask,
+                                QStringLiteral("--in-order"), QStringLiteral("--chars"),
+                                QStringLiteral("AB"),         QStringLiteral("--width"),
+                                QStringLiteral("4"),          QStringLiteral("--height"),
+                                QStringLiteral("2")};
+    struct Case {
+        QStringList extra;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--crlf"), QStringLiteral("--ansi")}, QByteArray(" AB \r\nA  B\r\n")},
+        {{}, QByteArray(" AB \nA  B\n")},
+        {{QStringLiteral("--no-invert")}, QByteArray("A  B\n AB \n")},
+        // Two columns: each cell is the AND of two pixels, never white here.
+        {{QStringLiteral("--width"), QStringLiteral("2")}, QByteArray("  \n  \n")},
+        {{QStringLiteral("--width"), QStringLiteral("0")}, QByteArray("\n\n")},
+        {{QStringLiteral("--height"), QStringLiteral("-3")}, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(common + c.extra);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, c.expected) << c.extra.join(u' ').toStdString();
+        EXPECT_EQ(result.err, QByteArray());
+    }
+}
+
+TEST_F(CliRunTest, RandomPicksStartFromTheSeed) {
+    const QString mask =
+        write(QStringLiteral("white.bmp"), makeBmp(oneBitSpec({"1"}, {kBlack, kWhite})));
+    const QString chars = QStringLiteral("XYZ");
+    for (const std::uint32_t seed : {0u, 1u, 12345u, 4294967295u}) {
+        QStringList arguments = {QStringLiteral("--mask"),   mask,
+                                 QStringLiteral("--chars"),  chars,
+                                 QStringLiteral("--width"),  QStringLiteral("5"),
+                                 QStringLiteral("--height"), QStringLiteral("1")};
+        if (seed != 0) {
+            arguments << QStringLiteral("--seed") << QString::number(seed);
+        }
+        QByteArray expected;
+        PickGenerator generator(seed);
+        CharPicker picker(QByteArrayLiteral("XYZ"), PickMode::Random, generator);
+        for (int i = 0; i < 5; ++i) {
+            expected.append(picker.NextChar());
+        }
+        if (seed == 0) {
+            EXPECT_EQ(expected[0], 'X');  // the first pick from state 0 is the first character
+        }
+        expected.append('\n');
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, expected) << seed;
+    }
+}
+
+TEST_F(CliRunTest, CharactersAreCodePageBytesWrittenAsUtf8OrAnsi) {
+    // "€" is 0x80, still usable; "é" (0xE9) is outside 32..128 and becomes "W".
+    const QString mask =
+        write(QStringLiteral("white.bmp"), makeBmp(oneBitSpec({"1"}, {kBlack, kWhite})));
+    const QStringList common = {QStringLiteral("--mask"),     mask,
+                                QStringLiteral("--in-order"), QStringLiteral("--chars"),
+                                QStringLiteral("€é"),         QStringLiteral("--width"),
+                                QStringLiteral("3"),          QStringLiteral("--height"),
+                                QStringLiteral("1")};
+    EXPECT_EQ(run(common).out, QByteArray("\xE2\x82\xACW\xE2\x82\xAC\n"));
+    EXPECT_EQ(run(common + QStringList{QStringLiteral("--ansi")}).out, QByteArray("\x80W\x80\n"));
+    // No usable characters: every inked cell is "W".
+    EXPECT_EQ(run({QStringLiteral("--mask"), mask, QStringLiteral("--chars="),
+                   QStringLiteral("--width=2"), QStringLiteral("--height=1")})
+                  .out,
+              QByteArray("WW\n"));
+}
+
+TEST_F(CliRunTest, TextSourcesDrawAsTheEngineDoes) {
+    ConversionSettings settings;
+    settings.usableChars = QByteArrayLiteral("#");
+    settings.pickMode = PickMode::InOrder;
+    settings.width = 30;
+    settings.height = 6;
+    const QStringList common = {
+        QStringLiteral("--chars"), QStringLiteral("#"),      QStringLiteral("--in-order"),
+        QStringLiteral("--width"), QStringLiteral("30"),     QStringLiteral("--height"),
+        QStringLiteral("6"),       QStringLiteral("--crlf"), QStringLiteral("--ansi")};
+    const TextFont plain;
+    TextFont styled;
+    styled.family = QStringLiteral("DejaVu Serif");
+    styled.pixelSize = 20;
+    styled.bold = true;
+    styled.italic = true;
+
+    const QByteArray words = run(common + QStringList{QStringLiteral("Bonjour"),
+                                                      QStringLiteral("à"), QStringLiteral("tous")})
+                                 .out;
+    EXPECT_EQ(words, engineTextArt({encodeCodePage(u"Bonjour à tous")}, plain, TextAlignment::Left,
+                                   settings));
+    EXPECT_NE(words.count('#'), 0);
+
+    const QByteArray fileText = QByteArrayLiteral("Un\r\n\r\nlong texte\rfin\n");
+    const std::vector<QByteArray> lines = splitCrLfLines(normaliseLoadedText(fileText));
+    ASSERT_EQ(lines.size(), 4u);
+    const QString textFile = write(QStringLiteral("texte.txt"), fileText);
+    const QByteArray expected = engineTextArt(lines, styled, TextAlignment::Right, settings);
+    const QStringList styleOptions = {QStringLiteral("--font"),  styled.family,
+                                      QStringLiteral("--size"),  QStringLiteral("20"),
+                                      QStringLiteral("--bold"),  QStringLiteral("--italic"),
+                                      QStringLiteral("--align"), QStringLiteral("right")};
+    const RunResult fromFile =
+        run(common + styleOptions + QStringList{QStringLiteral("--text-file"), textFile});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(fromFile.out, expected);
+    const RunResult fromInput =
+        run(common + styleOptions + QStringList{QStringLiteral("--text-file"), QStringLiteral("-")},
+            fileText);
+    EXPECT_EQ(fromInput.out, expected);
+    EXPECT_NE(expected, engineTextArt(lines, styled, TextAlignment::Left, settings));
+}
+
+// A raster without pixels leaves the grid white: every cell is inked unless --no-invert.
+TEST_F(CliRunTest, EmptyTextGivesAWhiteGrid) {
+    const QString empty = write(QStringLiteral("vide.txt"), QByteArray());
+    const QString nul = write(QStringLiteral("nul.txt"), QByteArray("\0abc", 4));
+    for (const QStringList& source :
+         {QStringList{QStringLiteral("--text-file"), empty},
+          QStringList{QStringLiteral("--text-file"), nul}, QStringList{QString()}}) {
+        const RunResult result =
+            run(source + QStringList{QStringLiteral("--width=3"), QStringLiteral("--height=2"),
+                                     QStringLiteral("--no-invert")});
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QByteArray("   \n   \n"));
+    }
+}
+
+// --- Output file ------------------------------------------------------------------------------
+
+TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
+    const QString mask =
+        write(QStringLiteral("tiny.bmp"), makeBmp(oneBitSpec({"0110", "1001"}, {kBlack, kWhite})));
+    const QString output = write(QStringLiteral("art.txt"), QByteArray(10000, 'x'));
+    const RunResult result =
+        run({QStringLiteral("--mask"), mask, QStringLiteral("--in-order"),
+             QStringLiteral("--chars"), QStringLiteral("AB"), QStringLiteral("--width=4"),
+             QStringLiteral("--height=2"), QStringLiteral("--output"), output});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(readAll(output), QByteArray(" AB \nA  B\n"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files).size(), 2);
+
+    const RunResult missingFolder =
+        run({QStringLiteral("x"), QStringLiteral("-o"), pathOf(QStringLiteral("nowhere/art.txt"))});
+    EXPECT_EQ(missingFolder.exitCode, 1);
+    EXPECT_TRUE(missingFolder.err.startsWith("scrivolt-cli : impossible d'écrire « "))
+        << missingFolder.err.toStdString();
+}
+
+// --- Failures ---------------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::function<QStringList(const CliRunTest&)> arguments;
+    int exitCode;
+    std::string messageStart;
+};
+
+class CliFailureTest : public CliRunTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailureTest, WritesNothingAndSaysWhy) {
+    const QString kept = write(QStringLiteral("kept.txt"), QByteArrayLiteral("old art\r\n"));
+    const QString absent = pathOf(QStringLiteral("absent.txt"));
+    for (const QString& output : {kept, absent}) {
+        const RunResult toOutput =
+            run(GetParam().arguments(*this) + QStringList{QStringLiteral("--output"), output});
+        EXPECT_EQ(toOutput.exitCode, GetParam().exitCode);
+        EXPECT_EQ(toOutput.out, QByteArray());
+        EXPECT_EQ(toOutput.err.left(static_cast<qsizetype>(GetParam().messageStart.size())),
+                  QByteArray::fromStdString(GetParam().messageStart))
+            << toOutput.err.toStdString();
+    }
+    EXPECT_EQ(readAll(kept), QByteArrayLiteral("old art\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    const RunResult toStandardOutput = run(GetParam().arguments(*this));
+    EXPECT_EQ(toStandardOutput.exitCode, GetParam().exitCode);
+    EXPECT_EQ(toStandardOutput.out, QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CliFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingMask",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--mask", "missing.bmp"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « missing.bmp » : fichier introuvable\n"},
+        FailureCase{"TruncatedMask",
+                    [](const CliRunTest& test) {
+                        QByteArray bytes = makeBmp(oneBitSpec({"01", "10"}, {kBlack, kWhite}));
+                        bytes.chop(2);
+                        test.write("cut.bmp", bytes);
+                        return argumentsOf({"--mask", "cut.bmp"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « cut.bmp » : fichier tronqué\n"},
+        FailureCase{"GarbageMask",
+                    [](const CliRunTest& test) {
+                        test.write("garbage.png", QByteArray(300, '\x17'));
+                        return argumentsOf({"--mask", "garbage.png"});
+                    },
+                    1,
+                    "scrivolt-cli : impossible de lire « garbage.png » : image illisible ou "
+                    "format inconnu\n"},
+        FailureCase{"MissingTextFile",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--text-file", "absent.txt"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « absent.txt » : fichier introuvable\n"},
+        FailureCase{"TextFileTooLarge",
+                    [](const CliRunTest& test) {
+                        QFile file(test.pathOf(QStringLiteral("big.txt")));
+                        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                        EXPECT_TRUE(file.resize(qint64{64} * 1024 * 1024 + 1));  // sparse
+                        return argumentsOf({"--text-file", "big.txt"});
+                    },
+                    1,
+                    "scrivolt-cli : impossible de lire « big.txt » : fichier trop grand (plus "
+                    "de 64 Mio)\n"},
+        FailureCase{"GridTooLarge",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--width", "100000", "--height", "100000", "x"});
+                    },
+                    1, "scrivolt-cli : Ressources système insuffisantes\n"},
+        FailureCase{"WidthNotAnInteger",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--width", "large", "x"});
+                    },
+                    2, "scrivolt-cli : la valeur de --width doit être un entier"},
+        FailureCase{"UnknownOption",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--shout", "x"});
+                    },
+                    2,
+                    "scrivolt-cli : option inconnue : « --shout »\nEssayez « scrivolt-cli "
+                    "--help »"},
+        FailureCase{"NoSource",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--width", "3"});
+                    },
+                    2, "scrivolt-cli : aucun texte ni image à convertir"},
+        FailureCase{"TwoSources",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--mask", "a.bmp", "x"});
+                    },
+                    2, "scrivolt-cli : une seule source à la fois"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CliRunTest, HelpIsFrenchOnStandardOutput) {
+    const RunResult result = run({QStringLiteral("--help")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.startsWith("Usage : scrivolt-cli")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("caractères utilisables"));
+    EXPECT_EQ(result.err, QByteArray());
+}
+
+}  // namespace
+}  // namespace scrivolt

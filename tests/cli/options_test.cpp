@@ -1,0 +1,226 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace scrivolt::cli {
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+QStringList argumentsOf(std::initializer_list<const char*> arguments) {
+    QStringList list;
+    for (const char* argument : arguments) {
+        list.append(QString::fromUtf8(argument));
+    }
+    return list;
+}
+
+TEST(ParseCommandLineTest, DefaultsAreTheWindowsOnes) {
+    const ParsedCommandLine parsed = parseCommandLine(argumentsOf({"Bonjour"}));
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.toStdString();
+    const CliOptions& o = parsed.options;
+    EXPECT_EQ(o.source, SourceKind::Words);
+    EXPECT_EQ(o.words, QStringLiteral("Bonjour"));
+    EXPECT_EQ(o.chars, QStringLiteral("NADROK"));
+    EXPECT_EQ(o.pickMode, PickMode::Random);
+    EXPECT_TRUE(o.inverse);
+    EXPECT_EQ(o.width, 80);
+    EXPECT_EQ(o.height, 25);
+    EXPECT_EQ(o.seed, 0u);
+    EXPECT_EQ(o.font.family, QStringLiteral("Tahoma"));
+    EXPECT_EQ(o.font.pixelSize, 11);
+    EXPECT_FALSE(o.font.bold || o.font.italic || o.font.underline || o.font.strikeout);
+    EXPECT_EQ(o.alignment, TextAlignment::Left);
+    EXPECT_FALSE(o.outputPath.has_value());
+    EXPECT_FALSE(o.crlf);
+    EXPECT_FALSE(o.ansi);
+}
+
+struct RunCase {
+    const char* name;
+    QStringList arguments;
+    std::function<void(const CliOptions&)> check;
+};
+
+class ParseRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ParseRunTest, SetsTheOption) {
+    const ParsedCommandLine parsed = parseCommandLine(GetParam().arguments);
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.toStdString();
+    GetParam().check(parsed.options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ParseRunTest,
+    ::testing::Values(
+        RunCase{
+            "WordsJoinedBySingleSpaces", argumentsOf({"un", "deux  trois", "", "é"}),
+            [](const CliOptions& o) { EXPECT_EQ(o.words, QStringLiteral("un deux  trois  é")); }},
+        RunCase{"WordsAroundOptions", argumentsOf({"un", "--width", "3", "deux"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.words, QStringLiteral("un deux"));
+                    EXPECT_EQ(o.width, 3);
+                }},
+        RunCase{"DoubleDashEndsOptions", argumentsOf({"--", "--width", "-x", "-"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.words, QStringLiteral("--width -x -"));
+                    EXPECT_EQ(o.width, 80);
+                }},
+        RunCase{"LoneDashIsAWord", argumentsOf({"-"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.words, QStringLiteral("-")); }},
+        RunCase{"EmptyWordIsAText", argumentsOf({""}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.source, SourceKind::Words);
+                    EXPECT_EQ(o.words, QString());
+                }},
+        RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.source, SourceKind::Mask);
+                    EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
+                }},
+        RunCase{"TextFileStandardInput", argumentsOf({"--text-file=-"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.source, SourceKind::TextFile);
+                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                }},
+        RunCase{"CharsEmpty", argumentsOf({"--chars", "", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
+        RunCase{"CharsInlineEmpty", argumentsOf({"--chars=", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
+        RunCase{"CharsStartingWithDash", argumentsOf({"--chars", "-=€", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.chars, QStringLiteral("-=€")); }},
+        RunCase{"CharsWithEquals", argumentsOf({"--chars==a", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.chars, QStringLiteral("=a")); }},
+        RunCase{"Flags",
+                argumentsOf({"--in-order", "--no-invert", "--crlf", "--ansi", "--bold", "--italic",
+                             "--underline", "--strikeout", "x"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.pickMode, PickMode::InOrder);
+                    EXPECT_FALSE(o.inverse);
+                    EXPECT_TRUE(o.crlf && o.ansi);
+                    EXPECT_TRUE(o.font.bold && o.font.italic && o.font.underline &&
+                                o.font.strikeout);
+                }},
+        RunCase{"NegativeAndZeroSizes", argumentsOf({"--width", "-5", "--height=0", "x"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.width, -5);
+                    EXPECT_EQ(o.height, 0);
+                }},
+        RunCase{"SizeLimits",
+                argumentsOf({"--width", "-2147483648", "--height", "+2147483647", "x"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.width, INT32_MIN);
+                    EXPECT_EQ(o.height, INT32_MAX);
+                }},
+        RunCase{"LastValueWins", argumentsOf({"--width", "3", "--width", "4", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.width, 4); }},
+        RunCase{"LargestSeed", argumentsOf({"--seed", "4294967295", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
+        RunCase{"Font",
+                argumentsOf({"--font", "DejaVu Serif", "--size", "200", "--align", "right", "x"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.font.family, QStringLiteral("DejaVu Serif"));
+                    EXPECT_EQ(o.font.pixelSize, 200);
+                    EXPECT_EQ(o.alignment, TextAlignment::Right);
+                }},
+        RunCase{"AlignCenter", argumentsOf({"--align=center", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.alignment, TextAlignment::Center); }},
+        RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.outputPath, QStringLiteral("out.txt")); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    QStringList arguments;
+    std::string message;
+};
+
+class ParseErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ParseErrorTest, IsAUsageErrorThatSaysWhy) {
+    const ParsedCommandLine parsed = parseCommandLine(GetParam().arguments);
+    EXPECT_EQ(parsed.outcome, Outcome::UsageError);
+    EXPECT_EQ(parsed.error.toStdString(), GetParam().message);
+}
+
+const char* const kWidthRange =
+    "la valeur de --width doit être un entier de -2147483648 à 2147483647";
+
+std::string widthError(const char* value) {
+    return std::string(kWidthRange) + " : « " + value + " »";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ParseErrorTest,
+    ::testing::Values(
+        ErrorCase{"NoSource",
+                  {},
+                  "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
+                  "--mask IMAGE"},
+        ErrorCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
+                  "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
+                  "--mask IMAGE"},
+        ErrorCase{"WordsAndMask", argumentsOf({"Bonjour", "--mask", "a.bmp"}),
+                  "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"},
+        ErrorCase{"MaskAndTextFile", argumentsOf({"--mask", "a.bmp", "--text-file", "b.txt"}),
+                  "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"},
+        ErrorCase{"TwoMasks", argumentsOf({"--mask", "a.bmp", "--mask", "b.bmp"}),
+                  "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"},
+        ErrorCase{"UnknownOption", argumentsOf({"--colour", "x"}),
+                  "option inconnue : « --colour »"},
+        ErrorCase{"UnknownShortOption", argumentsOf({"-5"}), "option inconnue : « -5 »"},
+        ErrorCase{"MissingValue", argumentsOf({"x", "--width"}),
+                  "l'option « --width » demande une valeur"},
+        ErrorCase{"EmptyMaskName", argumentsOf({"--mask", ""}),
+                  "l'option « --mask » demande un nom de fichier"},
+        ErrorCase{"FlagWithValue", argumentsOf({"--crlf=yes", "x"}),
+                  "l'option « --crlf » ne prend pas de valeur"},
+        ErrorCase{"HelpWithValue", argumentsOf({"--help=1"}),
+                  "l'option « --help » ne prend pas de valeur"},
+        ErrorCase{"WidthNotANumber", argumentsOf({"--width", "abc", "x"}), widthError("abc")},
+        ErrorCase{"WidthDecimal", argumentsOf({"--width", "80,5", "x"}), widthError("80,5")},
+        ErrorCase{"WidthWithSpace", argumentsOf({"--width", " 5", "x"}), widthError(" 5")},
+        ErrorCase{"WidthHexadecimal", argumentsOf({"--width", "0x10", "x"}), widthError("0x10")},
+        ErrorCase{"WidthEmpty", argumentsOf({"--width=", "x"}), widthError("")},
+        ErrorCase{"WidthSignOnly", argumentsOf({"--width", "-", "x"}), widthError("-")},
+        ErrorCase{"WidthFullWidthDigit", argumentsOf({"--width", "５", "x"}), widthError("５")},
+        ErrorCase{"WidthOverflow", argumentsOf({"--width", "2147483648", "x"}),
+                  widthError("2147483648")},
+        ErrorCase{"WidthFarOverflow", argumentsOf({"--width", "99999999999999999999999", "x"}),
+                  widthError("99999999999999999999999")},
+        ErrorCase{"HeightUnderflow", argumentsOf({"--height", "-2147483649", "x"}),
+                  "la valeur de --height doit être un entier de -2147483648 à 2147483647 : "
+                  "« -2147483649 »"},
+        ErrorCase{"SeedNegative", argumentsOf({"--seed", "-1", "x"}),
+                  "la valeur de --seed doit être un entier de 0 à 4294967295 : « -1 »"},
+        ErrorCase{"SeedOverflow", argumentsOf({"--seed", "4294967296", "x"}),
+                  "la valeur de --seed doit être un entier de 0 à 4294967295 : « 4294967296 »"},
+        ErrorCase{"SizeZero", argumentsOf({"--size", "0", "x"}),
+                  "la valeur de --size doit être un entier de 1 à 16384 : « 0 »"},
+        ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
+                  "la valeur de --align doit être left, center ou right : « middle »"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ParseCommandLineTest, HelpWinsWhereverItStands) {
+    EXPECT_EQ(parseCommandLine(argumentsOf({"--help"})).outcome, Outcome::ShowHelp);
+    EXPECT_EQ(parseCommandLine(argumentsOf({"x", "--width", "3", "-h"})).outcome,
+              Outcome::ShowHelp);
+    // As the value of an option it is only text.
+    EXPECT_EQ(parseCommandLine(argumentsOf({"--chars", "--help", "x"})).outcome, Outcome::Run);
+}
+
+TEST(ParseCommandLineTest, HelpNamesEveryOption) {
+    const QString help = helpText();
+    for (const char* option :
+         {"--mask", "--text-file", "--chars", "--in-order", "--no-invert", "--width", "--height",
+          "--seed", "--font", "--size", "--bold", "--italic", "--underline", "--strikeout",
+          "--align", "--output", "--crlf", "--ansi", "--help"}) {
+        EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
+    }
+}
+
+}  // namespace
+}  // namespace scrivolt::cli

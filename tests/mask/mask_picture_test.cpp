@@ -1,0 +1,500 @@
+#include "engine/mask_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "tests/mask/bmp_fixture.h"
+
+namespace scrivolt {
+namespace {
+
+using testing::BmpSpec;
+using testing::makeBmp;
+using testing::oneBitSpec;
+using testing::trueColourSpec;
+using testing::writeFile;
+
+constexpr QRgb kNavy = 0xFF000080;
+constexpr QRgb kIvory = 0xFFFFFFF0;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+class MaskPictureTest : public ::testing::Test {
+protected:
+    QString pathOf(const QString& name) const { return mFolder.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = pathOf(name);
+        EXPECT_TRUE(writeFile(path, bytes)) << name.toStdString();
+        return path;
+    }
+
+    static QByteArray pngBytes(const QImage& picture) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(QImageWriter(&buffer, "png").write(picture));
+        return bytes;
+    }
+
+    QTemporaryDir mFolder;
+};
+
+// The cause of a failed load, or "" when it loads.
+std::string loadFailure(const std::function<QImage()>& load) {
+    try {
+        const QImage picture = load();
+        EXPECT_FALSE(picture.isNull());
+        return {};
+    } catch (const EPictureLoadError& error) {
+        return error.what();
+    }
+}
+
+const BmpSpec kTinyMask = oneBitSpec({"0110", "1001"}, {kBlack, kWhite});
+
+// --- Which names the window's loader takes ---------------------------------------------------
+
+struct NameCase {
+    const char* name;
+    bool loads;
+};
+
+class BitmapNameTest : public MaskPictureTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(BitmapNameTest, TakesOnlyTheBmpExtensionInAnyCase) {
+    const QString path = write(QString::fromUtf8(GetParam().name), makeBmp(kTinyMask));
+    const std::string failure = loadFailure([&] { return loadBitmapFile(path); });
+    if (GetParam().loads) {
+        EXPECT_EQ(failure, "");
+    } else {
+        EXPECT_EQ(failure, "extension non reconnue (seuls les fichiers .bmp sont lus)");
+        // The command line's loader goes by content and takes it.
+        EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BitmapNameTest,
+    ::testing::Values(NameCase{"lower.bmp", true}, NameCase{"CAPITALS.BMP", true},
+                      NameCase{"mixed.bMp", true}, NameCase{"two.dots.bmp", true},
+                      NameCase{"bitmap.png", false}, NameCase{"icon.ico", false},
+                      NameCase{"metafile.wmf", false}, NameCase{"metafile.emf", false},
+                      NameCase{"no_extension", false}, NameCase{"bmp", false},
+                      NameCase{"trailing_dot.bmp.", false}),
+    [](const auto& row) {
+        std::string name = row.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST_F(MaskPictureTest, PngIsReadOnlyByTheCommandLineLoader) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(1, 1, qRgb(0, 0, 0));
+    const QByteArray png = pngBytes(picture);
+    const QString renamed = write(QStringLiteral("png_renamed.bmp"), png);
+    const QString named = write(QStringLiteral("picture.png"), png);
+    const QString unnamed = write(QStringLiteral("picture"), png);
+
+    EXPECT_EQ(loadFailure([&] { return loadBitmapFile(renamed); }), "image illisible ou invalide");
+    EXPECT_EQ(loadFailure([&] { return loadBitmapFile(named); }),
+              "extension non reconnue (seuls les fichiers .bmp sont lus)");
+    for (const QString& path : {renamed, named, unnamed}) {
+        const QImage loaded = loadAnyPictureFile(path);
+        EXPECT_EQ(loaded.size(), QSize(3, 2));
+        EXPECT_EQ(loaded.pixel(1, 1) & 0xFFFFFF, 0u);
+        EXPECT_EQ(loaded.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+// --- Files that must not load -----------------------------------------------------------------
+
+BmpSpec withPixels(BmpSpec spec, QByteArray pixels) {
+    spec.pixels = std::move(pixels);
+    return spec;
+}
+
+QByteArray cut(QByteArray bytes, qsizetype removed) {
+    bytes.chop(removed);
+    return bytes;
+}
+
+// An 8-bit run-length coded picture of 4 x 2 pixels.
+BmpSpec runLengthSpec(QByteArray codes) {
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.bitCount = 8;
+    spec.compression = 1;
+    spec.colours = {kBlack, kWhite};
+    spec.pixels = std::move(codes);
+    return spec;
+}
+
+const QByteArray kRunLengthRows = QByteArray::fromHex("0401 0000 0200 0201 0001");
+
+struct BadFileCase {
+    const char* name;  // the file, named after its fault
+    std::function<QByteArray()> bytes;
+    const char* cause;
+    // What the command line's loader says, when it differs: it takes other kinds than BMP.
+    const char* anyKindCause = nullptr;
+};
+
+class BadBitmapTest : public MaskPictureTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadBitmapTest, FailsWithItsCauseInBothLoaders) {
+    const QString path =
+        write(QString::fromUtf8(GetParam().name) + QStringLiteral(".bmp"), GetParam().bytes());
+    EXPECT_EQ(loadFailure([&] { return loadBitmapFile(path); }), GetParam().cause);
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }),
+              GetParam().anyKindCause != nullptr ? GetParam().anyKindCause : GetParam().cause);
+}
+
+const char* const kInvalid = "image illisible ou invalide";
+const char* const kTruncated = "fichier tronqué";
+const char* const kUnknownKind = "image illisible ou format inconnu";
+const char* const kTooLarge = "image trop grande (plus de 16384 × 16384 pixels)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadBitmapTest,
+    ::testing::Values(
+        BadFileCase{"empty", [] { return QByteArray(); }, kInvalid, kUnknownKind},
+        BadFileCase{"text", [] { return QByteArrayLiteral("Bonjour, ceci est du texte.\n"); },
+                    kInvalid, kUnknownKind},
+        BadFileCase{"garbage_after_signature",
+                    [] { return QByteArray("BM") + QByteArray(200, '\xA5'); }, kInvalid},
+        BadFileCase{"signature_only", [] { return QByteArrayLiteral("BM"); }, kTruncated},
+        BadFileCase{"truncated_info_header", [] { return makeBmp(kTinyMask).left(30); },
+                    kTruncated},
+        BadFileCase{"truncated_colour_table", [] { return makeBmp(kTinyMask).left(58); },
+                    kTruncated},
+        BadFileCase{"truncated_half_rows", [] { return cut(makeBmp(kTinyMask), 4); }, kTruncated},
+        BadFileCase{
+            "truncated_last_byte",
+            [] {
+                return cut(makeBmp(trueColourSpec({{kWhite, kBlack}, {kBlack, kWhite}})), 1);
+            },
+            kTruncated},
+        BadFileCase{"offset_beyond_end",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.pixelOffset = 4000;
+                        return makeBmp(spec).left(200);
+                    },
+                    kTruncated},
+        BadFileCase{"no_colour_table",
+                    [] {
+                        // The table it should have is taken from the pixels, which then lack
+                        // eight bytes.
+                        BmpSpec spec = kTinyMask;
+                        spec.colours = {};
+                        spec.coloursUsed = 0;
+                        return makeBmp(spec);
+                    },
+                    kTruncated},
+        BadFileCase{"truncated_rle8", [] { return makeBmp(runLengthSpec(kRunLengthRows.left(6))); },
+                    kTruncated},
+        BadFileCase{"rle8_without_data", [] { return makeBmp(runLengthSpec({})); }, kTruncated},
+        BadFileCase{"huge_60000x60000",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.width = 60000;
+                        spec.height = 60000;
+                        return makeBmp(spec);
+                    },
+                    kTooLarge},
+        BadFileCase{"huge_16385x16384",
+                    [] {
+                        BmpSpec spec = runLengthSpec(kRunLengthRows);
+                        spec.width = 16385;
+                        spec.height = 16384;
+                        return makeBmp(spec);
+                    },
+                    kTooLarge},
+        BadFileCase{"colour_table_300_entries",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.bitCount = 8;
+                        spec.colours = QList<QRgb>(300, kWhite);
+                        return makeBmp(withPixels(spec, QByteArray(8, '\0')));
+                    },
+                    "image illisible ou invalide (table de couleurs de plus de 256 entrées)"},
+        BadFileCase{"zero_width",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.width = 0;
+                        return makeBmp(spec);
+                    },
+                    kInvalid},
+        BadFileCase{"zero_height",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.height = 0;
+                        return makeBmp(spec);
+                    },
+                    kInvalid},
+        BadFileCase{"depth_7_bits",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.bitCount = 7;
+                        return makeBmp(spec);
+                    },
+                    kInvalid},
+        BadFileCase{"rle8_on_24_bits",
+                    [] {
+                        BmpSpec spec = trueColourSpec({{kWhite}});
+                        spec.compression = 1;
+                        return makeBmp(spec);
+                    },
+                    kInvalid},
+        BadFileCase{"jpeg_compression",
+                    [] {
+                        BmpSpec spec = trueColourSpec({{kWhite}});
+                        spec.compression = 4;
+                        return makeBmp(spec);
+                    },
+                    kInvalid},
+        BadFileCase{"info_header_of_56_bytes",
+                    [] {
+                        BmpSpec spec = kTinyMask;
+                        spec.infoSize = 56;
+                        return makeBmp(spec);
+                    },
+                    kInvalid}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MaskPictureTest, MissingFilesAndFoldersAreNamedAsSuch) {
+    for (const auto load : {&loadBitmapFile, &loadAnyPictureFile}) {
+        EXPECT_EQ(loadFailure([&] { return load(pathOf(QStringLiteral("missing.bmp"))); }),
+                  "fichier introuvable");
+        ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("folder.bmp")) ||
+                    QDir(pathOf(QStringLiteral("folder.bmp"))).exists());
+        EXPECT_EQ(loadFailure([&] { return load(pathOf(QStringLiteral("folder.bmp"))); }),
+                  "c'est un dossier, pas une image");
+    }
+}
+
+TEST_F(MaskPictureTest, AllocationLimitIsPutBackAfterEveryLoad) {
+    const int before = QImageReader::allocationLimit();
+    const QString good = write(QStringLiteral("good.bmp"), makeBmp(kTinyMask));
+    const QString bad = write(QStringLiteral("bad.bmp"), cut(makeBmp(kTinyMask), 1));
+    const QString png =
+        write(QStringLiteral("good.png"), pngBytes(QImage(2, 2, QImage::Format_RGB32)));
+    EXPECT_EQ(loadFailure([&] { return loadBitmapFile(good); }), "");
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(png); }), "");
+    EXPECT_NE(loadFailure([&] { return loadBitmapFile(bad); }), "");
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+}
+
+// --- Files that load --------------------------------------------------------------------------
+
+TEST_F(MaskPictureTest, RunLengthPicturesLoadWithOrWithoutTheirEndCode) {
+    // Row 0 (stored last): four white pixels; row 1: two black, two white.
+    const QByteArray ended = kRunLengthRows;
+    const QByteArray rowsOnly = QByteArray::fromHex("0401 0000 0200 0201 0000");
+    for (const QByteArray& codes : {ended, rowsOnly}) {
+        const QString path = write(QStringLiteral("rle8.bmp"), makeBmp(runLengthSpec(codes)));
+        const QImage mask = reduceToOneBit(loadBitmapFile(path));
+        ASSERT_EQ(mask.size(), QSize(4, 2));
+        const std::vector<QRgb> expected = {kBlack, kBlack, kWhite, kWhite,
+                                            kWhite, kWhite, kWhite, kWhite};
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(mask.pixel(i % 4, i / 4), expected[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+}
+
+TEST_F(MaskPictureTest, TopDownPictureLoadsTheRightWayUp) {
+    BmpSpec spec = kTinyMask;
+    spec.height = -2;  // the first stored row is now the top one
+    const QImage mask = loadBitmapFile(write(QStringLiteral("top_down.bmp"), makeBmp(spec)));
+    EXPECT_EQ(mask.pixelIndex(0, 0), 1);  // stored first: "1001"
+    EXPECT_EQ(mask.pixelIndex(1, 1), 1);  // stored second: "0110"
+}
+
+struct PaletteCase {
+    const char* name;
+    QList<QRgb> stored;
+    std::optional<std::uint32_t> coloursUsed;
+    QList<QRgb> loaded;
+};
+
+class OneBitPaletteTest : public MaskPictureTest,
+                          public ::testing::WithParamInterface<PaletteCase> {};
+
+TEST_P(OneBitPaletteTest, EveryPixelKeepsItsStoredIndexAndColour) {
+    const std::vector<std::string> rows = {"01101", "10011", "00000"};
+    BmpSpec spec = oneBitSpec(rows, GetParam().stored);
+    spec.coloursUsed = GetParam().coloursUsed;
+    const QString path = write(QStringLiteral("palette.bmp"), makeBmp(spec));
+    for (const QImage& mask :
+         {loadBitmapFile(path), reduceToOneBit(loadBitmapFile(path)), loadAnyPictureFile(path)}) {
+        ASSERT_TRUE(isOneBit(mask));
+        ASSERT_EQ(mask.colorTable(), GetParam().loaded);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const int index =
+                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] - '0';
+                EXPECT_EQ(mask.pixelIndex(x, y), index) << x << "," << y;
+                EXPECT_EQ(mask.pixel(x, y), GetParam().loaded[index]) << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, OneBitPaletteTest,
+    ::testing::Values(
+        // Qt's reader puts the lighter colour first and inverts the bits: undone.
+        PaletteCase{"DarkFirst", {kNavy, kIvory}, std::nullopt, {kNavy, kIvory}},
+        PaletteCase{"LightFirst", {kIvory, kNavy}, std::nullopt, {kIvory, kNavy}},
+        PaletteCase{"BlackWhite", {kBlack, kWhite}, std::nullopt, {kBlack, kWhite}},
+        PaletteCase{"SameColourTwice", {kNavy, kNavy}, std::nullopt, {kNavy, kNavy}},
+        PaletteCase{"CountZeroMeansTwo", {kNavy, kIvory}, 0u, {kNavy, kIvory}},
+        PaletteCase{"OneColourGetsBlack", {kIvory}, 1u, {kIvory, kBlack}},
+        PaletteCase{"ThreeColoursKeepTwo", {kNavy, kIvory, kWhite}, 3u, {kNavy, kIvory}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MaskPictureTest, DeeperBitmapsAreReducedAtGreyValue128) {
+    const std::vector<std::vector<QRgb>> colours = {
+        {0xFF808080, 0xFF7F7F7F, kWhite, kBlack},
+        {0xFFFFFF00, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+    };
+    const std::vector<std::vector<QRgb>> expected = {
+        {kWhite, kBlack, kWhite, kBlack},
+        {kWhite, kBlack, kBlack, kBlack},  // qGray: 215, 87, 127, 39
+    };
+    BmpSpec indexed;
+    indexed.width = 4;
+    indexed.height = 2;
+    indexed.bitCount = 8;
+    for (const auto& row : colours) {
+        indexed.colours.append(QList<QRgb>(row.begin(), row.end()));
+    }
+    indexed.pixels = QByteArray::fromHex("04050607 00010203");
+    for (const BmpSpec& spec : {trueColourSpec(colours), indexed}) {
+        const QImage loaded = loadBitmapFile(write(QStringLiteral("deep.bmp"), makeBmp(spec)));
+        EXPECT_FALSE(isOneBit(loaded));
+        const QImage mask = reduceToOneBit(loaded);
+        ASSERT_TRUE(isOneBit(mask));
+        ASSERT_EQ(mask.colorCount(), 2);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(mask.pixel(x, y), expected[y][x])
+                    << spec.bitCount << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A 16384 x 16384 picture of 8 bits needs 256 MiB, twice Qt's default limit.
+TEST_F(MaskPictureTest, LargestPictureLoads) {
+    constexpr int kSide = 16384;
+    QByteArray codes;
+    QByteArray row;
+    for (int left = kSide; left > 0; left -= 255) {
+        row.append(static_cast<char>(std::min(left, 255)));
+        row.append('\x01');
+    }
+    row.append(QByteArray::fromHex("0000"));
+    for (int y = 0; y < kSide; ++y) {
+        codes.append(row);
+    }
+    BmpSpec spec = runLengthSpec(codes);
+    spec.width = kSide;
+    spec.height = kSide;
+    const QImage loaded = loadBitmapFile(write(QStringLiteral("largest.bmp"), makeBmp(spec)));
+    ASSERT_EQ(loaded.size(), QSize(kSide, kSide));
+    EXPECT_EQ(loaded.pixel(kSide - 1, kSide - 1), kWhite);
+}
+
+// --- Reduction of pictures in memory ----------------------------------------------------------
+
+TEST(ReduceToOneBitTest, OneBitPicturesComeBackAsTheyAre) {
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
+        QImage picture(9, 3, format);
+        picture.setColorTable({kIvory, kNavy});
+        picture.fill(0);
+        picture.setPixel(8, 2, 1);
+        const QImage mask = reduceToOneBit(picture);
+        EXPECT_EQ(mask.constBits(), picture.constBits());
+        EXPECT_EQ(mask.format(), format);
+        EXPECT_EQ(mask.colorTable(), picture.colorTable());
+        EXPECT_TRUE(isOneBit(mask));
+    }
+}
+
+TEST(ReduceToOneBitTest, OneBitPictureWithoutTwoColoursKeepsItsBits) {
+    QImage picture(4, 1, QImage::Format_Mono);
+    picture.setColorTable({kIvory});
+    picture.fill(0);
+    *picture.scanLine(0) = static_cast<uchar>(0x40);  // second pixel: index 1
+    const QImage mask = reduceToOneBit(picture);
+    EXPECT_EQ(mask.colorTable(), (QList<QRgb>{kIvory, kBlack}));
+    EXPECT_EQ(mask.pixel(0, 0), kIvory);
+    EXPECT_EQ(mask.pixel(1, 0), kBlack);
+}
+
+TEST(ReduceToOneBitTest, TranslucentPixelsAreSeenOverWhite) {
+    QImage picture(4, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, 0x00000000);  // transparent black: the white page shows
+    picture.setPixel(1, 0, 0x7F000000);  // less than half black: grey 128
+    picture.setPixel(2, 0, 0x80000000);  // half black: grey 127
+    picture.setPixel(3, 0, 0xFF000000);
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888}) {
+        const QImage mask = reduceToOneBit(picture.convertToFormat(format));
+        EXPECT_EQ(mask.pixel(0, 0), kWhite) << format;
+        EXPECT_EQ(mask.pixel(1, 0), kWhite) << format;
+        EXPECT_EQ(mask.pixel(2, 0), kBlack) << format;
+        EXPECT_EQ(mask.pixel(3, 0), kBlack) << format;
+    }
+}
+
+TEST(ReduceToOneBitTest, OtherFormatsAreReducedBandByBand) {
+    // More rows than one band, each row's grey just above or below the threshold.
+    QImage picture(3, 150, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memset(picture.scanLine(y), y % 2 == 0 ? 128 : 127, 3);
+    }
+    const QImage mask = reduceToOneBit(picture);
+    ASSERT_EQ(mask.size(), picture.size());
+    for (int y = 0; y < picture.height(); ++y) {
+        EXPECT_EQ(mask.pixel(2, y), y % 2 == 0 ? kWhite : kBlack) << y;
+    }
+}
+
+TEST(ReduceToOneBitTest, IndexBeyondTheColourTableIsBlack) {
+    QImage picture(2, 1, QImage::Format_Indexed8);
+    picture.setColorTable({kWhite});
+    picture.scanLine(0)[0] = 0;
+    picture.scanLine(0)[1] = 200;
+    const QImage mask = reduceToOneBit(picture);
+    EXPECT_EQ(mask.pixel(0, 0), kWhite);
+    EXPECT_EQ(mask.pixel(1, 0), kBlack);
+}
+
+TEST(ReduceToOneBitTest, PictureWithoutPixelsStaysEmpty) {
+    EXPECT_TRUE(reduceToOneBit(QImage()).isNull());
+    EXPECT_FALSE(isOneBit(QImage()));
+    EXPECT_FALSE(isOneBit(QImage(2, 2, QImage::Format_RGB32)));
+}
+
+}  // namespace
+}  // namespace scrivolt
