@@ -1,33 +1,136 @@
 // The window's commands: text files, font, alignment, clipboard and the mask picture.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPalette>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/codepage.h"
+#include "engine/errors.h"
+#include "engine/mask_picture.h"
+#include "ui/file_dialogs.h"
 #include "ui/main.h"
+#include "ui/message_dlg.h"
+#include "ui/text_files.h"
+
+namespace {
+
+const QString kLoadFailed = QStringLiteral("Erreur pendant le chargement");
+const QString kSaveFailed = QStringLiteral("Erreur pendant la sauvegarde");
+
+// The clipboard refused the text (another program holds it).
+class EClipboardUnavailable : public std::runtime_error {
+public:
+    EClipboardUnavailable() : std::runtime_error("Impossible d'ouvrir le Presse-papiers") {}
+};
+
+}  // namespace
 
 void TfrmMain::CreateDialogs() {
-    fdText = new QFontDialog(this);
+    fdText = scrivolt::createTextFontDialog(this);
     fdText->setObjectName(QStringLiteral("fdText"));
-    otfdtext = new QFileDialog(this);
+    otfdtext = scrivolt::createTextOpenDialog(this);
     otfdtext->setObjectName(QStringLiteral("otfdtext"));
-    stfdText = new QFileDialog(this);
+    stfdText = scrivolt::createTextSaveDialog(this);
     stfdText->setObjectName(QStringLiteral("stfdText"));
-    opdInput = new QFileDialog(this);
+    opdInput = scrivolt::createPictureOpenDialog(this);
     opdInput->setObjectName(QStringLiteral("opdInput"));
 }
 
-void TfrmMain::bbtnTextLoadClick() {}
+void TfrmMain::bbtnTextLoadClick() {
+    const QString path = scrivolt::chooseFile(*otfdtext);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::optional<QByteArray> text = scrivolt::loadTextFile(path);
+    if (!text) {
+        // The box keeps what the user typed: a file that could not be read replaces nothing.
+        scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
+        return;
+    }
+    try {
+        // Emits the change event once, and only when the text differs; that runs the Convert
+        // state check.
+        mText2Convert->setTextBytes(*text);
+    } catch (const std::bad_alloc&) {
+        // The box could not take the text; it keeps its own.
+        scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
+    }
+}
 
-void TfrmMain::bbtnFontClick() {}
+void TfrmMain::bbtnFontClick() {
+    fdText->setCurrentFont(mText2Convert->font());
+    if (fdText->exec() != QDialog::Accepted) {
+        return;
+    }
+    mText2Convert->setFont(fdText->selectedFont());
+    // The text is always shown, and drawn, in the window-text colour.
+    QPalette palette = mText2Convert->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+    mText2Convert->setPalette(palette);
+}
 
-void TfrmMain::bbtnSaveTextClick() {}
+void TfrmMain::bbtnSaveTextClick() {
+    SaveMemoToFile(mText2Convert);
+}
 
-void TfrmMain::sbTextLeftClick() {}
+void TfrmMain::sbTextLeftClick() {
+    mText2Convert->setAlignment(scrivolt::TextAlignment::Left);
+}
 
-void TfrmMain::sbTextCenterClick() {}
+void TfrmMain::sbTextCenterClick() {
+    mText2Convert->setAlignment(scrivolt::TextAlignment::Center);
+}
 
-void TfrmMain::sbTextRightClick() {}
+void TfrmMain::sbTextRightClick() {
+    mText2Convert->setAlignment(scrivolt::TextAlignment::Right);
+}
 
-void TfrmMain::bbtnSaveResultClick() {}
+void TfrmMain::bbtnSaveResultClick() {
+    SaveMemoToFile(mOutput);
+}
 
-void TfrmMain::bbtnResultCopyClick() {}
+void TfrmMain::bbtnResultCopyClick() {
+    // The characters that saving the result writes, as text: other programs read the
+    // clipboard's text as Unicode.
+    const QString text = scrivolt::decodeCodePage(mOutput->textBytes());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Replaces every format the clipboard held by this one item of text.
+    auto item = std::make_unique<QMimeData>();
+    item->setText(text);
+    clipboard->setMimeData(item.release(), QClipboard::Clipboard);
+    const QMimeData* held = clipboard->mimeData(QClipboard::Clipboard);
+    if (held == nullptr || !held->hasText() || held->text() != text) {
+        throw EClipboardUnavailable();
+    }
+}
 
-void TfrmMain::imgInputClick() {}
+void TfrmMain::imgInputClick() {
+    const QString path = scrivolt::chooseFile(*opdInput);
+    if (path.isEmpty()) {
+        return;
+    }
+    QImage mask;
+    try {
+        mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(path));
+    } catch (const std::exception&) {
+        // Any failure of reading or reducing: the previous mask stays, shown as it was.
+        scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
+        return;
+    }
+    imgInput->setPicture(mask);
+    UpdateConvertState();
+}
 
-void TfrmMain::SaveMemoToFile(TMemo* /*memo*/) {}
+void TfrmMain::SaveMemoToFile(TMemo* memo) {
+    const QString path = scrivolt::chooseFile(*stfdText);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!scrivolt::saveTextFile(path, memo->textBytes())) {
+        scrivolt::MessageDlg(kSaveFailed, scrivolt::mtWarning, scrivolt::mbOK);
+    }
+}

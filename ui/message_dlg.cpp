@@ -1,6 +1,8 @@
 #include "ui/message_dlg.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,9 +24,17 @@ protected:
         wrapWideMessage();
         adjustSize();
         centreOnScreen();
-        // Deliberately skips QMessageBox::showEvent: its only effects beyond sizing, done
-        // above, are the alert and choosing buttons already chosen by MessageDlg.
+        // Deliberately skips QMessageBox::showEvent: beyond the sizing done above it raises
+        // the alert and takes up the escape button, which keyPressEvent handles instead.
         QDialog::showEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel) && escapeButton() != nullptr) {
+            escapeButton()->click();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
     }
 
 private:

@@ -1,0 +1,288 @@
+// The warning box and the file and font dialogs, as the user meets them.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "tests/commands/modal.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_dlg.h"
+
+using scrivolt::testing::typeFileAndConfirm;
+using scrivolt::testing::whenModalShown;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void warningBoxLooksAsTheUserExpects();
+    void warningBoxClosesWith_data();
+    void warningBoxClosesWith();
+    void fileDialogsAreSetUp_data();
+    void fileDialogsAreSetUp();
+    void fontDialogIsQtsOwn();
+    void cancelledDialogGivesNoFile();
+    void dialogRemembersTheConfirmedFileAndType();
+    void typedNameWithoutExtensionGetsTxt();
+    void openDialogRefusesAMissingFile();
+    void everyFileTypeListsNamesWithoutADot();
+};
+
+void DialogsTest::warningBoxLooksAsTheUserExpects() {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool okIsDefaultAndEscape = false;
+    bool centred = false;
+    bool modal = false;
+    auto ran = whenModalShown<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* button : box->buttons()) {
+            buttons << button->text();
+        }
+        okIsDefaultAndEscape = box->buttons().size() == 1 &&
+                               box->defaultButton() == box->buttons().constFirst() &&
+                               box->escapeButton() == box->buttons().constFirst();
+        const QPoint screenCentre = box->screen()->availableGeometry().center();
+        centred = (box->frameGeometry().center() - screenCentre).manhattanLength() <= 2;
+        modal = box->isModal();
+        box->buttons().constFirst()->click();
+    });
+    scrivolt::MessageDlg(QStringLiteral("Erreur pendant le chargement"), scrivolt::mtWarning,
+                         scrivolt::mbOK);
+    QVERIFY(*ran);
+    QCOMPARE(title, QStringLiteral("Avertissement"));
+    QCOMPARE(text, QStringLiteral("Erreur pendant le chargement"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(okIsDefaultAndEscape);
+    QVERIFY(centred);
+    QVERIFY(modal);
+}
+
+void DialogsTest::warningBoxClosesWith_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad_enter") << int(Qt::Key_Enter);
+    QTest::newRow("escape") << int(Qt::Key_Escape);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+void DialogsTest::warningBoxClosesWith() {
+    QFETCH(int, key);
+    auto ran = whenModalShown<QMessageBox>([key](QMessageBox* box) {
+        // The key goes where the user's would: to the widget that has the focus.
+        QWidget* target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key(key));
+    });
+    // Returns only once the box is closed; a key that did not close it would hang here until
+    // the test's time runs out.
+    scrivolt::MessageDlg(QStringLiteral("Erreur pendant la sauvegarde"), scrivolt::mtWarning,
+                         scrivolt::mbOK);
+    QVERIFY(*ran);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void DialogsTest::fileDialogsAreSetUp_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("saving");
+    const QString all = QStringLiteral("Tous les fichiers (*.*)");
+    QTest::newRow("otfdtext") << "open_text"
+                              << "Charger un texte"
+                              << QStringList{QStringLiteral("Fichier texte (*.txt)"), all} << "txt"
+                              << false;
+    QTest::newRow("stfdText") << "save_text"
+                              << "Sauvegarder un texte"
+                              << QStringList{QStringLiteral("Fichier texte (*.txt)"), all} << "txt"
+                              << true;
+    QTest::newRow("opdInput") << "open_picture"
+                              << "Choisissez une image avec une profondeur de 1 pixel"
+                              << QStringList{QStringLiteral("Bitmaps (*.bmp)"), all} << "bmp"
+                              << false;
+}
+
+void DialogsTest::fileDialogsAreSetUp() {
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, suffix);
+    QFETCH(bool, saving);
+    QWidget window;
+    QFileDialog* dialog =
+        kind == QLatin1String("open_text")   ? scrivolt::createTextOpenDialog(&window)
+        : kind == QLatin1String("save_text") ? scrivolt::createTextSaveDialog(&window)
+                                             : scrivolt::createPictureOpenDialog(&window);
+    QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(dialog->nameFilters(), filters);
+    QCOMPARE(dialog->selectedNameFilter(), filters.constFirst());
+    QCOMPARE(dialog->defaultSuffix(), suffix);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->isSizeGripEnabled());
+    QCOMPARE(dialog->acceptMode(), saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(dialog->fileMode(), saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QCOMPARE(dialog->testOption(QFileDialog::DontConfirmOverwrite), saving);
+}
+
+void DialogsTest::fontDialogIsQtsOwn() {
+    QWidget window;
+    QFontDialog* dialog = scrivolt::createTextFontDialog(&window);
+    QVERIFY(dialog->testOption(QFontDialog::DontUseNativeDialog));
+    // The effects the user may choose.
+    QVERIFY(dialog->findChild<QCheckBox*>() != nullptr);
+    QStringList effects;
+    for (const QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        effects << box->text();
+    }
+    QCOMPARE(effects.size(), 2);
+}
+
+void DialogsTest::cancelledDialogGivesNoFile() {
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
+    auto ran = whenModalShown<QFileDialog>([](QFileDialog* shown) { shown->reject(); });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*ran);
+}
+
+void DialogsTest::dialogRemembersTheConfirmedFileAndType() {
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("premier.log"));
+    touch(chosen);
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextSaveDialog(&window);
+    const QString all = QStringLiteral("Tous les fichiers (*.*)");
+
+    auto confirm = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        shown->selectNameFilter(all);
+        typeFileAndConfirm(shown, chosen);
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), chosen);
+    QVERIFY(*confirm);
+
+    // The user browses elsewhere and picks the other type, then cancels.
+    auto wander = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        shown->selectNameFilter(QStringLiteral("Fichier texte (*.txt)"));
+        shown->setDirectory(QDir::rootPath());
+        shown->reject();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*wander);
+
+    // Opened again, the dialog offers the last confirmed file and type.
+    QString offeredFilter;
+    QStringList offeredFiles;
+    auto look = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        offeredFilter = shown->selectedNameFilter();
+        offeredFiles = shown->selectedFiles();
+        static_cast<QDialog*>(shown)->accept();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), chosen);
+    QVERIFY(*look);
+    QCOMPARE(offeredFilter, all);
+    QCOMPARE(offeredFiles, QStringList{chosen});
+}
+
+void DialogsTest::typedNameWithoutExtensionGetsTxt() {
+    QTemporaryDir folder;
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextSaveDialog(&window);
+    dialog->setDirectory(folder.path());
+    auto ran = whenModalShown<QFileDialog>([](QFileDialog* shown) {
+        auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("art"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), folder.filePath(QStringLiteral("art.txt")));
+    QVERIFY(*ran);
+}
+
+void DialogsTest::openDialogRefusesAMissingFile() {
+    QTemporaryDir folder;
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
+    dialog->setDirectory(folder.path());
+    bool stayedOpen = false;
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        // Qt says the file does not exist in a box of its own: close that first.
+        auto closeNotice = whenModalShown<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        typeFileAndConfirm(shown, folder.filePath(QStringLiteral("absent.txt")));
+        (void)QTest::qWaitFor([&] { return *closeNotice; });
+        stayedOpen = shown->isVisible();
+        shown->reject();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*ran);
+    QVERIFY(stayedOpen);
+}
+
+void DialogsTest::everyFileTypeListsNamesWithoutADot() {
+    QTemporaryDir folder;
+    touch(folder.filePath(QStringLiteral("image.BMP")));
+    touch(folder.filePath(QStringLiteral("LISEZMOI")));
+    touch(folder.filePath(QStringLiteral("photo.png")));
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createPictureOpenDialog(&window);
+    dialog->setDirectory(folder.path());
+    QStringList bitmaps;
+    QStringList everything;
+    auto listOf = [&](QFileDialog* shown) {
+        auto* model = shown->findChild<QFileSystemModel*>();
+        const QModelIndex root = model->index(folder.path());
+        // The model fills the folder's rows on its own thread.
+        (void)QTest::qWaitFor([&] { return model->rowCount(root) > 0; });
+        QTest::qWait(200);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex entry = model->index(row, 0, root);
+            // A name the type does not match is hidden, or shown disabled.
+            if (model->flags(entry).testFlag(Qt::ItemIsEnabled)) {
+                names << entry.data().toString();
+            }
+        }
+        names.sort();
+        return names;
+    };
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        bitmaps = listOf(shown);
+        auto* types = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types->setCurrentIndex(1);
+        emit types->activated(1);
+        emit types->textActivated(types->currentText());
+        everything = listOf(shown);
+        shown->reject();
+    });
+    scrivolt::chooseFile(*dialog);
+    QVERIFY(*ran);
+    QCOMPARE(bitmaps, QStringList{QStringLiteral("image.BMP")});
+    QCOMPARE(everything, (QStringList{QStringLiteral("LISEZMOI"), QStringLiteral("image.BMP"),
+                                      QStringLiteral("photo.png")}));
+}
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"
