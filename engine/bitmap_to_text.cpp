@@ -144,22 +144,34 @@ public:
         std::fill(mAll.begin(), mAll.end(), ~std::uint64_t{0});
         std::uint64_t* any = mAny.data();
         std::uint64_t* all = mAll.data();
-        const std::size_t tailBytes = mRowBytes % 8;
-        for (std::int64_t y = rows.first; y < rows.end; ++y) {
-            const uchar* row = mBits + y * mBytesPerLine;
+        // Four rows at a time, so that the two row buffers are loaded and stored once for four
+        // rows of the source: a band of many rows costs about one read of its memory.
+        std::int64_t y = rows.first;
+        for (; y + 4 <= rows.end; y += 4) {
+            const uchar* row0 = rowBits(y);
+            const uchar* row1 = rowBits(y + 1);
+            const uchar* row2 = rowBits(y + 2);
+            const uchar* row3 = rowBits(y + 3);
             for (std::size_t k = 0; k < mFullWords; ++k) {
-                std::uint64_t word;
-                std::memcpy(&word, row + 8 * k, sizeof word);
+                const std::uint64_t word0 = loadWord(row0, k);
+                const std::uint64_t word1 = loadWord(row1, k);
+                const std::uint64_t word2 = loadWord(row2, k);
+                const std::uint64_t word3 = loadWord(row3, k);
+                any[k] |= (word0 | word1) | (word2 | word3);
+                all[k] &= (word0 & word1) & (word2 & word3);
+            }
+            for (const uchar* row : {row0, row1, row2, row3}) {
+                accumulateTail(row);
+            }
+        }
+        for (; y < rows.end; ++y) {
+            const uchar* row = rowBits(y);
+            for (std::size_t k = 0; k < mFullWords; ++k) {
+                const std::uint64_t word = loadWord(row, k);
                 any[k] |= word;
                 all[k] &= word;
             }
-            if (tailBytes != 0) {
-                // The row ends inside this word: the bytes past it are not read.
-                std::uint64_t word = 0;
-                std::memcpy(&word, row + 8 * mFullWords, tailBytes);
-                any[mFullWords] |= word;
-                all[mFullWords] &= word;
-            }
+            accumulateTail(row);
         }
         // Put the first pixel of each word at its end of the word, whatever the machine's order.
         if (mMsbFirst == (std::endian::native == std::endian::little)) {
@@ -200,6 +212,25 @@ public:
 
 private:
     static std::uint64_t byteSwap(std::uint64_t word) { return __builtin_bswap64(word); }
+
+    static std::uint64_t loadWord(const uchar* row, std::size_t k) {
+        std::uint64_t word;
+        std::memcpy(&word, row + 8 * k, sizeof word);
+        return word;
+    }
+
+    const uchar* rowBits(std::int64_t y) const { return mBits + y * mBytesPerLine; }
+
+    // The last, partial word of a row: the bytes past the row's end are not read.
+    void accumulateTail(const uchar* row) {
+        const std::size_t tailBytes = mRowBytes % 8;
+        if (tailBytes != 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, row + 8 * mFullWords, tailBytes);
+            mAny[mFullWords] |= word;
+            mAll[mFullWords] &= word;
+        }
+    }
 
     const uchar* mBits;
     std::int64_t mBytesPerLine;

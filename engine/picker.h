@@ -15,7 +15,10 @@ public:
     explicit PickGenerator(std::uint32_t seed = 0) : mPickSeed(seed) {}
 
     // n in 1..2^31-1. Advances the state one step, then returns floor(n * state / 2^32).
-    std::uint32_t RandomBelow(std::uint32_t n);
+    std::uint32_t RandomBelow(std::uint32_t n) {
+        mPickSeed = mPickSeed * 134775813u + 1u;  // wraps modulo 2^32
+        return static_cast<std::uint32_t>((std::uint64_t{n} * mPickSeed) >> 32);
+    }
 
     std::uint32_t PickSeed() const { return mPickSeed; }
     void setPickSeed(std::uint32_t seed) { mPickSeed = seed; }
@@ -36,7 +39,25 @@ public:
 
     // The next character: at random or in order, then any code outside 32..128 becomes 'W'.
     // With no usable characters every pick is 'W' (and the generator does not move).
-    char NextChar();
+    // Defined here so that a conversion's loop over the cells can inline it.
+    char NextChar() {
+        const qsizetype length = mUsableChars.size();
+        if (length == 0) {
+            return 'W';
+        }
+        char picked;
+        if (mMode == PickMode::Random) {
+            picked = mUsableChars[mGenerator.RandomBelow(static_cast<std::uint32_t>(length))];
+        } else {
+            picked = mUsableChars[mCharIndex - 1];
+            ++mCharIndex;
+            if (length < mCharIndex) {
+                mCharIndex = 1;
+            }
+        }
+        const unsigned code = static_cast<unsigned char>(picked);
+        return code >= 32 && code <= 128 ? picked : 'W';
+    }
 
     std::int32_t CharIndex() const { return mCharIndex; }
 

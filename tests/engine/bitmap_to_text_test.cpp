@@ -321,15 +321,16 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomMask{8, 2, 9, 2, 0.5}, RandomMask{96, 4, 2, 1, 0.99}));
 
 TEST(BitmapToText, OneBitRowsEndingAtTheBufferEndAreReadSafely) {
-    // A picture on its own buffer, rows of 3 bytes without padding: nothing past it is read.
-    for (int width : {1, 17, 24}) {
+    // A picture on its own buffer, rows without padding: nothing past the buffer is read.
+    for (int width : {1, 17, 24, 70}) {
         const int bytesPerLine = (width + 7) / 8;
         std::vector<uchar> buffer(static_cast<std::size_t>(bytesPerLine) * 3, 0xFF);
-        const QImage source(buffer.data(), width, 3, bytesPerLine, QImage::Format_Mono);
-        QImage withTable = source;
-        withTable.setColorTable({kBlack, kWhite});
+        buffer[1] = 0x7F;
+        QImage source(buffer.data(), width, 3, bytesPerLine, QImage::Format_Mono);
+        source.setColorTable({kBlack, kWhite});
+        ASSERT_EQ(source.constBits(), buffer.data());
         const ConversionSettings settings = settingsFor(2, 2);
-        EXPECT_EQ(convert(withTable, settings), convertPixelByPixel(withTable, settings));
+        EXPECT_EQ(convert(source, settings), convertPixelByPixel(source, settings)) << width;
     }
 }
 
