@@ -32,7 +32,11 @@ QFont makeRasterFont(const TextFont& font) {
 namespace {
 
 // The glyph cache keeps rendered coverage up to this many bytes (the boxes are kept apart).
-constexpr std::int64_t kGlyphImageBudget = std::int64_t{64} << 20;
+constexpr std::int64_t kGlyphCoverageBudget = std::int64_t{64} << 20;
+
+// Plain text is shaped in pieces of at most this many characters: Qt's advances are 26.6
+// fixed-point numbers, which a whole line of 4096 wide glyphs at the largest size overflows.
+constexpr qsizetype kShapedPieceLength = 256;
 
 // How many laid-out lines are kept: a row touches its own line and at most its neighbours.
 constexpr std::size_t kLaidOutLinesKept = 4;
@@ -59,6 +63,54 @@ struct GlyphBox {
     int width = 0;
     int height = 0;
 };
+
+// One run of equal coverage values along a row of a glyph.
+struct CoverageRun {
+    std::uint16_t length = 0;
+    std::uint8_t value = 0;
+};
+
+// A glyph's coverage, row by row, as runs: large glyphs are mostly solid or empty, so this
+// holds them in a small part of their pixels' size.
+struct GlyphCoverage {
+    std::vector<std::uint32_t> rowStarts;  // the first run of each row, then the end
+    std::vector<CoverageRun> runs;
+
+    struct Row {
+        const CoverageRun* first;
+        const CoverageRun* last;
+        const CoverageRun* begin() const { return first; }
+        const CoverageRun* end() const { return last; }
+    };
+    Row row(std::int64_t y) const {
+        const auto index = static_cast<std::size_t>(y);
+        return {runs.data() + rowStarts[index], runs.data() + rowStarts[index + 1]};
+    }
+    std::int64_t bytes() const {
+        return static_cast<std::int64_t>(rowStarts.size() * sizeof(std::uint32_t) +
+                                         runs.size() * sizeof(CoverageRun));
+    }
+};
+
+GlyphCoverage encodeCoverage(const QImage& alpha) {
+    GlyphCoverage coverage;
+    coverage.rowStarts.reserve(static_cast<std::size_t>(alpha.height()) + 1);
+    for (int y = 0; y < alpha.height(); ++y) {
+        coverage.rowStarts.push_back(static_cast<std::uint32_t>(coverage.runs.size()));
+        const uchar* values = alpha.constScanLine(y);
+        int x = 0;
+        while (x < alpha.width()) {
+            int end = x + 1;
+            while (end < alpha.width() && values[end] == values[x] && end - x < 0xFFFF) {
+                ++end;
+            }
+            coverage.runs.push_back({static_cast<std::uint16_t>(end - x), values[x]});
+            x = end;
+        }
+    }
+    coverage.rowStarts.push_back(static_cast<std::uint32_t>(coverage.runs.size()));
+    return coverage;
+}
 
 struct PlacedGlyph {
     std::uint64_t key = 0;  // font index << 32 | glyph index
@@ -99,7 +151,6 @@ struct TextLineRenderer::Impl {
     struct CodeGlyph {
         quint32 glyph = 0;
         std::int64_t advance = 0;
-        bool known = false;
     };
 
     CodeGlyph lookUpCodeGlyph(QChar c) const {
@@ -111,7 +162,6 @@ struct TextLineRenderer::Impl {
             primary.advancesForGlyphIndexes(QList<quint32>{result.glyph});
         result.advance =
             advances.isEmpty() ? 0 : std::max<std::int64_t>(0, qRound(advances.front().x()));
-        result.known = true;
         return result;
     }
 
@@ -122,22 +172,35 @@ struct TextLineRenderer::Impl {
         return lookUpCodeGlyph(c);
     }
 
-    std::int64_t measureText(const QString& text) const {
-        std::int64_t width = 0;
+    // Calls shaped(start, length) for each piece of plain text and byCode(index) for each
+    // character drawn by code, left to right. Plain runs are cut into pieces short enough
+    // that Qt's fixed-point advances cannot overflow, the same pieces for measure and drawing.
+    template <typename Shaped, typename ByCode>
+    static void forEachPiece(const QString& text, Shaped shaped, ByCode byCode) {
         qsizetype runStart = 0;
-        const auto measureRun = [&](qsizetype end) {
-            if (end > runStart) {
-                width += metrics.horizontalAdvance(text.mid(runStart, end - runStart));
+        const auto shapeRun = [&](qsizetype end) {
+            for (qsizetype start = runStart; start < end; start += kShapedPieceLength) {
+                shaped(start, std::min(kShapedPieceLength, end - start));
             }
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (isDrawnByCode(text[i])) {
-                measureRun(i);
-                width += codeGlyph(text[i]).advance;
+                shapeRun(i);
+                byCode(i);
                 runStart = i + 1;
             }
         }
-        measureRun(text.size());
+        shapeRun(text.size());
+    }
+
+    std::int64_t measureText(const QString& text) const {
+        std::int64_t width = 0;
+        forEachPiece(
+            text,
+            [&](qsizetype start, qsizetype length) {
+                width += metrics.horizontalAdvance(text.mid(start, length));
+            },
+            [&](qsizetype i) { width += codeGlyph(text[i]).advance; });
         return width;
     }
 
@@ -155,17 +218,13 @@ struct TextLineRenderer::Impl {
         return (std::uint64_t{font} << 32) | glyph;
     }
 
-    // Shapes the plain runs with Qt's layout (kerning, fallback fonts) and looks the other
-    // characters up by code, each run starting where the measure says it starts.
+    // Shapes the plain pieces with Qt's layout (kerning, fallback fonts) and looks the other
+    // characters up by code, each piece starting where the measure says it starts.
     void layOutText(const QString& text, std::vector<PlacedGlyph>& out) {
         std::int64_t penX = 0;
-        qsizetype runStart = 0;
-        const auto layOutRun = [&](qsizetype end) {
-            if (end <= runStart) {
-                return;
-            }
-            const QString run = text.mid(runStart, end - runStart);
-            QTextLayout layout(run, font);
+        const auto shaped = [&](qsizetype start, qsizetype length) {
+            const QString piece = text.mid(start, length);
+            QTextLayout layout(piece, font);
             QTextOption option;
             option.setWrapMode(QTextOption::NoWrap);
             layout.setTextOption(option);
@@ -182,18 +241,14 @@ struct TextLineRenderer::Impl {
                                    qRound(positions[g].y() - baseline)});
                 }
             }
-            penX += metrics.horizontalAdvance(run);
+            penX += metrics.horizontalAdvance(piece);
         };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isDrawnByCode(text[i])) {
-                layOutRun(i);
-                const CodeGlyph glyph = codeGlyph(text[i]);
-                out.push_back({glyphKey(0, glyph.glyph), penX, 0});
-                penX += glyph.advance;
-                runStart = i + 1;
-            }
-        }
-        layOutRun(text.size());
+        const auto byCode = [&](qsizetype i) {
+            const CodeGlyph glyph = codeGlyph(text[i]);
+            out.push_back({glyphKey(0, glyph.glyph), penX, 0});
+            penX += glyph.advance;
+        };
+        forEachPiece(text, shaped, byCode);
     }
 
     const LaidOutLine& laidOut(QByteArrayView line) {
@@ -217,8 +272,8 @@ struct TextLineRenderer::Impl {
         return slot;
     }
 
-    // Renders a glyph's coverage as 8-bit alpha and records its box.
-    const QImage& renderGlyph(std::uint64_t key) {
+    // Renders a glyph's coverage, records its box and keeps the coverage as runs.
+    const GlyphCoverage& renderGlyph(std::uint64_t key) {
         const QRawFont& raw = fonts[key >> 32];
         const auto glyph = static_cast<quint32>(key & 0xFFFFFFFFu);
         QImage image = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
@@ -241,19 +296,20 @@ struct TextLineRenderer::Impl {
             GlyphBox{static_cast<int>(std::floor(bounds.left())),
                      static_cast<int>(std::floor(bounds.top())), image.width(), image.height()};
 
-        const std::int64_t bytes = image.sizeInBytes();
-        while (!imageOrder.empty() && imageBytes + bytes > kGlyphImageBudget) {
-            const std::uint64_t oldest = imageOrder.back();
-            imageBytes -= images[oldest].image.sizeInBytes();
-            images.erase(oldest);
-            imageOrder.pop_back();
+        GlyphCoverage coverage = encodeCoverage(image);
+        const std::int64_t bytes = coverage.bytes();
+        while (!coverageOrder.empty() && coverageBytes + bytes > kGlyphCoverageBudget) {
+            const std::uint64_t oldest = coverageOrder.back();
+            coverageBytes -= coverages[oldest].coverage.bytes();
+            coverages.erase(oldest);
+            coverageOrder.pop_back();
         }
-        imageOrder.push_front(key);
-        imageBytes += bytes;
-        CachedImage& cached = images[key];
-        cached.image = std::move(image);
-        cached.order = imageOrder.begin();
-        return cached.image;
+        coverageOrder.push_front(key);
+        coverageBytes += bytes;
+        CachedCoverage& cached = coverages[key];
+        cached.coverage = std::move(coverage);
+        cached.order = coverageOrder.begin();
+        return cached.coverage;
     }
 
     const GlyphBox& box(std::uint64_t key) {
@@ -265,13 +321,13 @@ struct TextLineRenderer::Impl {
         return found->second;
     }
 
-    const QImage& image(std::uint64_t key) {
-        auto found = images.find(key);
-        if (found == images.end()) {
+    const GlyphCoverage& coverageOf(std::uint64_t key) {
+        auto found = coverages.find(key);
+        if (found == coverages.end()) {
             return renderGlyph(key);
         }
-        imageOrder.splice(imageOrder.begin(), imageOrder, found->second.order);
-        return found->second.image;
+        coverageOrder.splice(coverageOrder.begin(), coverageOrder, found->second.order);
+        return found->second.coverage;
     }
 
     void drawLaidOut(const LaidOutLine& line, std::int64_t x, std::int64_t y, QImage& rows,
@@ -310,21 +366,29 @@ struct TextLineRenderer::Impl {
             if (rowBegin >= rowEnd || columnBegin >= columnEnd) {
                 continue;
             }
-            const QImage& coverage = image(glyph.key);
+            const GlyphCoverage& coverage = coverageOf(glyph.key);
             for (std::int64_t row = rowBegin; row < rowEnd; ++row) {
-                const uchar* alpha =
-                    coverage.constScanLine(static_cast<int>(row - top)) + (columnBegin - left);
                 QRgb* pixels = rowPixels(row);
-                for (std::int64_t column = columnBegin; column < columnEnd; ++column, ++alpha) {
-                    const int a = *alpha;
-                    if (a == 0) {
+                std::int64_t column = left;
+                for (const CoverageRun& run : coverage.row(row - top)) {
+                    const std::int64_t begin = std::max(column, columnBegin);
+                    column += run.length;
+                    const std::int64_t end = std::min(column, columnEnd);
+                    if (run.value == 0 || begin >= end) {
+                        continue;
+                    }
+                    if (run.value == 255) {
+                        std::fill(pixels + begin, pixels + end, 0xFF000000u);
                         continue;
                     }
                     // Black text over the pixel, with the glyph's coverage as opacity.
-                    const QRgb under = pixels[column];
+                    const int a = run.value;
                     const auto darken = [a](int c) { return c - (c * a + 127) / 255; };
-                    pixels[column] =
-                        qRgb(darken(qRed(under)), darken(qGreen(under)), darken(qBlue(under)));
+                    for (std::int64_t i = begin; i < end; ++i) {
+                        const QRgb under = pixels[i];
+                        pixels[i] =
+                            qRgb(darken(qRed(under)), darken(qGreen(under)), darken(qBlue(under)));
+                    }
                 }
             }
         }
@@ -337,8 +401,8 @@ struct TextLineRenderer::Impl {
         }
     }
 
-    struct CachedImage {
-        QImage image;
+    struct CachedCoverage {
+        GlyphCoverage coverage;
         std::list<std::uint64_t>::iterator order;
     };
 
@@ -352,9 +416,9 @@ struct TextLineRenderer::Impl {
     CodeGlyph codeGlyphs[256];
     std::vector<QRawFont> fonts;  // [0] is the primary font, for the characters drawn by code
     std::unordered_map<std::uint64_t, GlyphBox> boxes;
-    std::unordered_map<std::uint64_t, CachedImage> images;
-    std::list<std::uint64_t> imageOrder;  // most recently used first
-    std::int64_t imageBytes = 0;
+    std::unordered_map<std::uint64_t, CachedCoverage> coverages;
+    std::list<std::uint64_t> coverageOrder;  // most recently used first
+    std::int64_t coverageBytes = 0;
     std::vector<LaidOutLine> laidOutLines;
     std::size_t nextLaidOutSlot = 0;
 };

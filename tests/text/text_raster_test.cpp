@@ -291,8 +291,8 @@ TEST(TextLineRendererTest, DrawsAsQtDrawsGlyphImages) {
 }
 
 TEST(TextLineRendererTest, RowsDrawnAloneEqualTheRowsOfOneDrawing) {
-    // Large glyphs, several of them, so that the glyph images are rendered again after the
-    // cache let them go; a fresh renderer per row draws each row from scratch.
+    // Large glyphs: the renderer that drew earlier rows (its glyph and line caches filled)
+    // and a fresh renderer per row must give the same rows, inside and outside the cell.
     const QByteArray line = "\xC9gjWQ@%&#";
     const TextFont font = fontOf(2000, false, true, true);
     TextLineRenderer shared(font);
