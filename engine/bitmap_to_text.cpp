@@ -94,7 +94,9 @@ public:
         return mLine.data();
     }
 
-    char cell(bool white) { return white == mSettings.inverse ? mPicker.NextChar() : ' '; }
+    bool inverse() const { return mSettings.inverse; }
+    char pick() { return mPicker.NextChar(); }
+    char cell(bool white) { return white == mSettings.inverse ? pick() : ' '; }
 
     void endRow() { mSink(mLine); }
 
@@ -182,32 +184,8 @@ public:
         }
     }
 
-    // Whether any bit of the pixels [first, end) is 1, and whether all of them are.
-    template <bool MsbFirst>
-    void testColumns(const CellSpan& columns, bool& anyOne, bool& allOnes) const {
-        const auto firstWord = static_cast<std::size_t>(columns.first >> 6);
-        const auto lastWord = static_cast<std::size_t>((columns.end - 1) >> 6);
-        const unsigned firstBit = static_cast<unsigned>(columns.first & 63);
-        const unsigned lastBit = static_cast<unsigned>((columns.end - 1) & 63);
-        constexpr std::uint64_t kOnes = ~std::uint64_t{0};
-        const std::uint64_t firstMask = MsbFirst ? kOnes >> firstBit : kOnes << firstBit;
-        const std::uint64_t lastMask = MsbFirst ? kOnes << (63 - lastBit) : kOnes >> (63 - lastBit);
-        if (firstWord == lastWord) {
-            const std::uint64_t mask = firstMask & lastMask;
-            anyOne = (mAny[firstWord] & mask) != 0;
-            allOnes = (mAll[firstWord] & mask) == mask;
-            return;
-        }
-        std::uint64_t any = (mAny[firstWord] & firstMask) | (mAny[lastWord] & lastMask);
-        std::uint64_t all = (mAll[firstWord] | ~firstMask) & (mAll[lastWord] | ~lastMask);
-        for (std::size_t k = firstWord + 1; k < lastWord; ++k) {
-            any |= mAny[k];
-            all &= mAll[k];
-        }
-        anyOne = any != 0;
-        allOnes = all == kOnes;
-    }
-
+    const std::uint64_t* anyWords() const { return mAny.data(); }
+    const std::uint64_t* allWords() const { return mAll.data(); }
     bool msbFirst() const { return mMsbFirst; }
 
 private:
@@ -242,23 +220,54 @@ private:
     CellSpan mRows{-1, -1};
 };
 
+// Whether any bit of the pixels [first, end) of a band is 1, and whether all of them are.
+template <bool MsbFirst>
+void testColumns(const std::uint64_t* anyWords, const std::uint64_t* allWords,
+                 const CellSpan& columns, bool& anyOne, bool& allOnes) {
+    const auto firstWord = static_cast<std::size_t>(columns.first >> 6);
+    const auto lastWord = static_cast<std::size_t>((columns.end - 1) >> 6);
+    const unsigned firstBit = static_cast<unsigned>(columns.first & 63);
+    const unsigned lastBit = static_cast<unsigned>((columns.end - 1) & 63);
+    constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+    const std::uint64_t firstMask = MsbFirst ? kOnes >> firstBit : kOnes << firstBit;
+    const std::uint64_t lastMask = MsbFirst ? kOnes << (63 - lastBit) : kOnes >> (63 - lastBit);
+    if (firstWord == lastWord) {
+        const std::uint64_t mask = firstMask & lastMask;
+        anyOne = (anyWords[firstWord] & mask) != 0;
+        allOnes = (allWords[firstWord] & mask) == mask;
+        return;
+    }
+    std::uint64_t any = (anyWords[firstWord] & firstMask) | (anyWords[lastWord] & lastMask);
+    std::uint64_t all = (allWords[firstWord] | ~firstMask) & (allWords[lastWord] | ~lastMask);
+    for (std::size_t k = firstWord + 1; k < lastWord; ++k) {
+        any |= anyWords[k];
+        all &= allWords[k];
+    }
+    anyOne = any != 0;
+    allOnes = all == kOnes;
+}
+
 template <bool MsbFirst>
 void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer) {
     const bool whiteIfNone = isWhite(colourAt(source, 0));
     const bool whiteIfAll = isWhite(colourAt(source, 1));
     const bool whiteIfMixed = isWhite(colourAt(source, 0) & colourAt(source, 1));
+    const bool inverse = writer.inverse();
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
         band.accumulate(rows.span());
+        // Locals, not members: the stores of characters may alias any memory, locals not.
+        const std::uint64_t* anyWords = band.anyWords();
+        const std::uint64_t* allWords = band.allWords();
         char* out = writer.beginRow();
         AxisWalker columns(source.width(), width);
         for (std::int64_t x = 0; x < width; ++x, columns.advance()) {
             bool anyOne;
             bool allOnes;
-            band.testColumns<MsbFirst>(columns.span(), anyOne, allOnes);
+            testColumns<MsbFirst>(anyWords, allWords, columns.span(), anyOne, allOnes);
             const bool white = allOnes ? whiteIfAll : (anyOne ? whiteIfMixed : whiteIfNone);
-            out[x] = writer.cell(white);
+            out[x] = white == inverse ? writer.pick() : ' ';
         }
         writer.endRow();
     }
