@@ -261,13 +261,11 @@ int main(int argc, char** argv) {
     // Qt sees none of the user's arguments (a text word such as "-reverse" is no Qt option).
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (parsed.options.source == SourceKind::Mask) {
-        // A picture needs no fonts: the lighter application object serves.
-        application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
-    } else {
-        // Text is drawn without a display, always on the offscreen platform, so that the art
-        // never depends on a display's font settings.
+    // A picture needs no application object (and no fonts): none is made, which saves a
+    // good part of a short run. Text is drawn without a display, always on the offscreen
+    // platform, so that the art never depends on a display's font settings.
+    std::unique_ptr<QGuiApplication> application;
+    if (parsed.options.source != SourceKind::Mask) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
         application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     }

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "engine/errors.h"
 
@@ -83,6 +88,9 @@ struct BitmapLayout {
     std::uint32_t compression = kCompressionNone;
     std::int64_t dataStart = 0;  // where the reader starts reading the pixels
     QList<QRgb> storedColours;   // the colour table as stored (pictures of 8 bits or fewer)
+    bool topDown = false;        // rows stored top row first (a negative height)
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
 };
 
 BitmapLayout readBitmapLayout(QFile& file) {
@@ -124,6 +132,8 @@ BitmapLayout readBitmapLayout(QFile& file) {
         planes = readU16(head, 26);
         layout.bitCount = readU16(head, 28);
         layout.compression = readU32(head, 30);
+        layout.dotsPerMeterX = static_cast<std::int32_t>(readU32(head, 38));
+        layout.dotsPerMeterY = static_cast<std::int32_t>(readU32(head, 42));
         colourCount = readU32(head, 46);
     }
     const std::uint32_t bits = layout.bitCount;
@@ -138,7 +148,8 @@ BitmapLayout readBitmapLayout(QFile& file) {
         signedHeight == INT32_MIN) {
         failLoading("image illisible ou invalide");
     }
-    layout.height = signedHeight < 0 ? -signedHeight : signedHeight;
+    layout.topDown = signedHeight < 0;
+    layout.height = layout.topDown ? -signedHeight : signedHeight;
     if (layout.width * layout.height > kMaxPicturePixels) {
         failLoading("image trop grande (plus de 16384 × 16384 pixels)");
     }
@@ -286,43 +297,85 @@ QList<QRgb> twoColours(QList<QRgb> table) {
     return table;
 }
 
-void invertBits(QImage& picture) {
-    uchar* bits = picture.bits();
-    const qsizetype size = picture.sizeInBytes();
-    for (qsizetype i = 0; i < size; ++i) {
-        bits[i] = static_cast<uchar>(~bits[i]);
+// Pixel memory for a one-bit picture. A large one is asked for in huge pages where the system
+// offers them, so that an 8000 x 8000 mask costs a handful of page faults instead of two
+// thousand (a large part of a whole command-line run).
+QImage allocateOneBitPicture(std::int64_t width, std::int64_t height) {
+    const auto w = static_cast<int>(width);
+    const auto h = static_cast<int>(height);
+    const std::int64_t rowBytes = (width + 31) / 32 * 4;
+    const std::int64_t bytes = rowBytes * height;
+    constexpr std::int64_t kHugePage = std::int64_t{2} << 20;
+    if (bytes < 2 * kHugePage) {
+        return QImage(w, h, QImage::Format_Mono);
     }
+    const auto rounded = static_cast<std::size_t>((bytes + kHugePage - 1) / kHugePage * kHugePage);
+    void* memory = std::aligned_alloc(static_cast<std::size_t>(kHugePage), rounded);
+    if (memory == nullptr) {
+        return QImage();
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return QImage(
+        static_cast<uchar*>(memory), w, h, static_cast<qsizetype>(rowBytes), QImage::Format_Mono,
+        [](void* block) { std::free(block); }, memory);
 }
 
-// Qt puts the lighter colour of a two-colour table first, inverting every bit to match: put
-// the table and the bits back as stored. A table of one colour gets black as its second, one
-// of more than two keeps its first two, so that every one-bit mask has exactly two colours.
-void restoreStoredColours(QImage& picture, const QList<QRgb>& stored) {
-    const QList<QRgb> loaded = picture.colorTable();
-    if (stored.size() == 2 && loaded.size() == 2 && stored[0] != stored[1] &&
-        loaded[0] == stored[1] && loaded[1] == stored[0]) {
-        invertBits(picture);
+// A one-bit BMP holds exactly the rows of a Format_Mono picture, bottom row first unless its
+// height is negative: read them straight into place, with the stored colour table. (Qt's
+// reader would put the lighter colour first and invert every bit, then the bits would have to
+// be inverted back: two passes over the picture and a copy for nothing.)
+QImage readOneBitPixels(QFile& file, const BitmapLayout& layout) {
+    QImage picture = allocateOneBitPicture(layout.width, layout.height);
+    if (picture.isNull()) {
+        failLoading("mémoire insuffisante pour l'image");
     }
-    picture.setColorTable(twoColours(stored));
+    picture.setColorTable(twoColours(layout.storedColours));
+    picture.setDotsPerMeterX(layout.dotsPerMeterX);
+    picture.setDotsPerMeterY(layout.dotsPerMeterY);
+    const qsizetype rowBytes = picture.bytesPerLine();
+    const qsizetype rows = picture.height();
+    uchar* const pixels = picture.bits();
+    const auto place = [&](qsizetype stored, const uchar* row) {
+        const qsizetype y = layout.topDown ? stored : rows - 1 - stored;
+        std::memcpy(pixels + y * rowBytes, row, static_cast<std::size_t>(rowBytes));
+    };
+    if (!file.seek(layout.dataStart)) {
+        failLoading("fichier tronqué");
+    }
+    constexpr qsizetype kChunkBytes = qsizetype{256} * 1024;
+    const qsizetype chunkRows = std::max<qsizetype>(1, kChunkBytes / rowBytes);
+    QByteArray chunk(chunkRows * rowBytes, Qt::Uninitialized);
+    for (qsizetype stored = 0; stored < rows;) {
+        const qsizetype count = std::min(chunkRows, rows - stored);
+        const qint64 wanted = count * rowBytes;
+        if (file.read(chunk.data(), wanted) != wanted) {
+            failLoading("fichier tronqué");
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            place(stored + i, reinterpret_cast<const uchar*>(chunk.constData()) + i * rowBytes);
+        }
+        stored += count;
+    }
+    return picture;
 }
 
 QImage readBitmap(QFile& file) {
     const BitmapLayout layout = readBitmapLayout(file);
     checkBitmapComplete(file, layout);
+    if (layout.bitCount == 1) {
+        return readOneBitPixels(file, layout);
+    }
     if (!file.seek(0)) {
         failLoading("image illisible ou invalide");
     }
     QImage picture;
-    {
-        // Every depth is read into at most 32 bits a pixel.
-        const ScopedAllocationLimit limit(kMaxPicturePixels * 4);
-        QImageReader reader(&file, QByteArrayLiteral("bmp"));
-        if (!reader.read(&picture)) {
-            failLoading("image illisible ou invalide");
-        }
-    }
-    if (layout.bitCount == 1) {
-        restoreStoredColours(picture, layout.storedColours);
+    // Every other depth is read into at most 32 bits a pixel.
+    const ScopedAllocationLimit limit(kMaxPicturePixels * 4);
+    QImageReader reader(&file, QByteArrayLiteral("bmp"));
+    if (!reader.read(&picture)) {
+        failLoading("image illisible ou invalide");
     }
     return picture;
 }

@@ -328,6 +328,46 @@ TEST_F(MaskPictureTest, TopDownPictureLoadsTheRightWayUp) {
     EXPECT_EQ(mask.pixelIndex(1, 1), 1);  // stored second: "0110"
 }
 
+// Large enough for the picture's memory to be asked for in huge pages, and read in many chunks.
+TEST_F(MaskPictureTest, LargeOneBitPictureKeepsEveryRowInPlace) {
+    constexpr int kWidth = 8200;  // rows of 1028 bytes, padding bits included
+    constexpr int kHeight = 4500;
+    constexpr qsizetype kRowBytes = 1028;
+    const auto storedByte = [](qsizetype row, qsizetype column) {
+        return static_cast<char>((row * 7 + column * 13) & 0xFF);
+    };
+    BmpSpec spec;
+    spec.width = kWidth;
+    spec.bitCount = 1;
+    spec.colours = {kIvory, kNavy};
+    spec.pixels.resize(kRowBytes * kHeight);
+    for (qsizetype row = 0; row < kHeight; ++row) {
+        for (qsizetype column = 0; column < kRowBytes; ++column) {
+            spec.pixels[row * kRowBytes + column] = storedByte(row, column);
+        }
+    }
+    for (const bool topDown : {false, true}) {
+        spec.height = topDown ? -kHeight : kHeight;
+        const QImage mask = loadBitmapFile(write(QStringLiteral("large.bmp"), makeBmp(spec)));
+        ASSERT_EQ(mask.size(), QSize(kWidth, kHeight));
+        ASSERT_EQ(mask.bytesPerLine(), kRowBytes);
+        EXPECT_EQ(mask.colorTable(), (QList<QRgb>{kIvory, kNavy}));
+        int wrongRows = 0;
+        for (qsizetype row = 0; row < kHeight; ++row) {
+            const qsizetype y = topDown ? row : kHeight - 1 - row;
+            const auto* line =
+                reinterpret_cast<const char*>(mask.constScanLine(static_cast<int>(y)));
+            for (qsizetype column = 0; column < kRowBytes; ++column) {
+                if (line[column] != storedByte(row, column)) {
+                    ++wrongRows;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(wrongRows, 0) << (topDown ? "top down" : "bottom up");
+    }
+}
+
 struct PaletteCase {
     const char* name;
     QList<QRgb> stored;
