@@ -1,5 +1,6 @@
 // The window's commands: text files, font, alignment, clipboard and the mask picture.
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPalette>
@@ -62,7 +63,14 @@ void TfrmMain::bbtnTextLoadClick() {
 }
 
 void TfrmMain::bbtnFontClick() {
-    fdText->setCurrentFont(mText2Convert->font());
+    // The dialog lists installed faces and their style names only: it is given the face and
+    // style the box really shows (a family that is not installed resolves to another one, and
+    // without a style name the dialog keeps the style last chosen in it, even if cancelled).
+    QFont shown = mText2Convert->font();
+    const QFontInfo resolved(shown);
+    shown.setFamilies({resolved.family()});
+    shown.setStyleName(resolved.styleName());
+    fdText->setCurrentFont(shown);
     if (fdText->exec() != QDialog::Accepted) {
         return;
     }

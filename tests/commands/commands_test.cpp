@@ -1,0 +1,605 @@
+// The window's file, font, alignment, clipboard and mask picture commands, on the real window
+// (offscreen), driven through the controls' object names and Qt's own dialogs.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "engine/codepage.h"
+#include "engine/mask_picture.h"
+#include "engine/picker.h"
+#include "engine/text_raster.h"
+#include "tests/commands/modal.h"
+#include "tests/commands/unwritable.h"
+#include "ui/desktop.h"
+#include "ui/main.h"
+#include "ui/text_files.h"
+
+using scrivolt::testing::typeFileAndConfirm;
+using scrivolt::testing::whenModalShown;
+
+namespace {
+
+const QString kLoadFailed = QStringLiteral("Erreur pendant le chargement");
+const QString kSaveFailed = QStringLiteral("Erreur pendant la sauvegarde");
+const QString kAllFiles = QStringLiteral("Tous les fichiers (*.*)");
+
+QString fixture(const char* name) {
+    return QStringLiteral(SCRIVOLT_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> form;
+    std::unique_ptr<QTemporaryDir> folder;
+    QStringList reports;
+    QStringList warnings;
+
+    QString pathOf(const QString& name) const { return folder->filePath(name); }
+
+    // Every warning box that opens is read and closed with its OK button.
+    void closeWarningsAsTheyCome() {
+        whenModalShown<QMessageBox>([this](QMessageBox* box) {
+            warnings << box->text();
+            box->defaultButton()->click();
+            closeWarningsAsTheyCome();
+        });
+    }
+
+    // Clicks the button, confirms the file dialog it opens with path (in the file type given,
+    // if any) and returns whether the dialog was shown.
+    bool runWithFile(QAbstractButton* button, const QString& path, const QString& type = {}) {
+        auto shown = whenModalShown<QFileDialog>([path, type](QFileDialog* dialog) {
+            if (!type.isEmpty()) {
+                dialog->selectNameFilter(type);
+            }
+            typeFileAndConfirm(dialog, path);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        return *shown;
+    }
+
+    bool loadText(const QString& path) { return runWithFile(form->bbtnTextLoad, path); }
+
+    bool loadMask(const QString& path, const QString& type = {}) {
+        auto shown = whenModalShown<QFileDialog>([path, type](QFileDialog* dialog) {
+            if (!type.isEmpty()) {
+                dialog->selectNameFilter(type);
+            }
+            typeFileAndConfirm(dialog, path);
+        });
+        QTest::mouseClick(form->imgInput, Qt::LeftButton, {}, QPoint(2, 2));
+        return *shown;
+    }
+
+    // Types as the keyboard would; a letter beyond ASCII comes as the text of a key press.
+    void typeText(const QString& text) {
+        form->mText2Convert->setFocus();
+        for (const QChar typed : text) {
+            if (typed.unicode() < 0x80) {
+                QTest::keyClick(form->mText2Convert, char(typed.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, form->mText2Convert, Qt::Key_A, QString(typed),
+                                    Qt::NoModifier);
+            }
+        }
+    }
+
+    void showPage(TTabSheet* page) {
+        if (page == form->tsText || page == form->tsImage) {
+            form->pcMain->setActivePage(form->tsInput);
+            form->pcInput->setActivePage(page);
+        } else {
+            form->pcMain->setActivePage(page);
+        }
+    }
+
+    // Types the text and converts it (Convert on the text page).
+    void convert(const QString& text) {
+        typeText(text);
+        QVERIFY(form->bbtnConvertText->isEnabled());
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsOutput);
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        qRegisterMetaType<QImage>();
+    }
+
+    void init() {
+        scrivolt::resetProcessPickGenerator();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        form = std::make_unique<TfrmMain>();
+        reports.clear();
+        warnings.clear();
+        form->desktop.beep = [] {};
+        form->desktop.reportError = [this](QWidget*, const QString& message) {
+            reports << message;
+        };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        closeWarningsAsTheyCome();
+    }
+
+    void cleanup() {
+        // Stops the watchers of this test's dialogs.
+        for (QTimer* timer : qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            delete timer;
+        }
+        form.reset();
+        folder.reset();
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
+    }
+
+    // ---- Loading a text ----
+
+    void loadText_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("lf") << QByteArray("un\ndeux\n") << QByteArray("un\r\ndeux\r\n");
+        QTest::newRow("cr") << QByteArray("un\rdeux") << QByteArray("un\r\ndeux");
+        QTest::newRow("lf_cr") << QByteArray("un\n\rdeux") << QByteArray("un\r\n\r\ndeux");
+        QTest::newRow("cr_cr_lf") << QByteArray("un\r\r\ndeux") << QByteArray("un\r\n\r\ndeux");
+        QTest::newRow("nul") << QByteArray("avant\0apres", 11) << QByteArray("avant");
+        QTest::newRow("utf16") << QByteArray("\xFF\xFEu\0n\0", 6) << QByteArray("\xFF\xFEu");
+        QTest::newRow("utf8_bom") << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9")
+                                  << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9");
+        QTest::newRow("code_page")
+            << QByteArray("\x80 \xE9\xE0\x9C") << QByteArray("\x80 \xE9\xE0\x9C");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void loadText() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, shown);
+        typeText(QStringLiteral("tapé"));
+        QVERIFY(form->bbtnConvertText->isEnabled());
+        const QString path = pathOf(QStringLiteral("texte.txt"));
+        QVERIFY(writeBytes(path, stored));
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        QVERIFY(loadText(path));
+        QCOMPARE(form->mText2Convert->textBytes(), shown);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(warnings.isEmpty());
+        // The Convert state follows the new text: an empty one disables Convert and the page.
+        QCOMPARE(form->bbtnConvertText->isEnabled(), !shown.isEmpty());
+        QCOMPARE(form->tsOutput->isEnabled(), !shown.isEmpty());
+    }
+
+    void loadingTheSameTextChangesNothing() {
+        const QString path = pathOf(QStringLiteral("texte.txt"));
+        QVERIFY(writeBytes(path, QByteArrayLiteral("un\ndeux")));
+        QVERIFY(loadText(path));
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("un\r\ndeux"));
+        // The same text with other breaks, then the same file again.
+        const QString crlf = pathOf(QStringLiteral("crlf.txt"));
+        QVERIFY(writeBytes(crlf, QByteArrayLiteral("un\r\ndeux")));
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        QVERIFY(loadText(crlf));
+        QVERIFY(loadText(path));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void failedLoadKeepsTheTypedText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("over_64_MiB") << "over_limit";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("removed_after_choice") << "removed";
+    }
+
+    void failedLoadKeepsTheTypedText() {
+        QFETCH(QString, kind);
+        const QString path = pathOf(QStringLiteral("fichier.txt"));
+        if (kind == QLatin1String("over_limit")) {
+            QVERIFY(writeBytes(path, QByteArrayLiteral("abc")));
+            QVERIFY(QFile::resize(path, scrivolt::kMaxTextFileSize + 1));
+        } else if (kind == QLatin1String("pipe")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QVERIFY(writeBytes(path, QByteArrayLiteral("abc")));
+        }
+        typeText(QStringLiteral("mon texte"));
+        QVERIFY(form->bbtnConvertText->isEnabled());
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        auto shown = whenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            if (kind == QLatin1String("removed")) {
+                QFile::remove(path);  // gone between the choice and the reading
+                dialog->setFileMode(QFileDialog::AnyFile);
+            }
+            typeFileAndConfirm(dialog, path);
+            dialog->setFileMode(QFileDialog::ExistingFile);
+        });
+        QTest::mouseClick(form->bbtnTextLoad, Qt::LeftButton);
+        QVERIFY(*shown);
+        QCOMPARE(warnings, QStringList{kLoadFailed});
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("mon texte"));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(form->bbtnConvertText->isEnabled());
+    }
+
+    void cancelledLoadChangesNothing() {
+        typeText(QStringLiteral("mon texte"));
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        auto shown = whenModalShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        QTest::mouseClick(form->bbtnTextLoad, Qt::LeftButton);
+        QVERIFY(*shown);
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("mon texte"));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(warnings.isEmpty());
+    }
+
+    // ---- Saving ----
+
+    void saveTextAsTyped_data() {
+        QTest::addColumn<bool>("finalBreak");
+        QTest::newRow("without_final_break") << false;
+        QTest::newRow("with_final_break") << true;
+    }
+
+    void saveTextAsTyped() {
+        QFETCH(bool, finalBreak);
+        typeText(QStringLiteral("un"));
+        QTest::keyClick(form->mText2Convert, Qt::Key_Return);
+        typeText(QStringLiteral("été €"));
+        if (finalBreak) {
+            QTest::keyClick(form->mText2Convert, Qt::Key_Return);
+        }
+        const QString path = pathOf(QStringLiteral("texte.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveText, path));
+        QCOMPARE(readBytes(path), QByteArray("un\r\n\xE9t\xE9 \x80") +
+                                      (finalBreak ? QByteArray("\r\n") : QByteArray()));
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void savedTextLoadsBackTheSame() {
+        const QString source = pathOf(QStringLiteral("lf.txt"));
+        QVERIFY(writeBytes(source, QByteArrayLiteral("a\nb\n")));
+        QVERIFY(loadText(source));
+        const QString saved = pathOf(QStringLiteral("crlf.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveText, saved));
+        QCOMPARE(readBytes(saved), QByteArrayLiteral("a\r\nb\r\n"));
+    }
+
+    void saveEmptyBoxesGiveEmptyFiles() {
+        const QString text = pathOf(QStringLiteral("texte.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveText, text));
+        QCOMPARE(QFileInfo(text).size(), 0);
+        // The result box before any conversion; its button is on the page not yet reachable.
+        const QString result = pathOf(QStringLiteral("resultat.txt"));
+        auto shown = whenModalShown<QFileDialog>(
+            [result](QFileDialog* dialog) { typeFileAndConfirm(dialog, result); });
+        form->bbtnSaveResultClick();
+        QVERIFY(*shown);
+        QVERIFY(QFileInfo::exists(result));
+        QCOMPARE(QFileInfo(result).size(), 0);
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void saveResultWritesEveryLineWithCrLf() {
+        convert(QStringLiteral("Art"));
+        const QString path = pathOf(QStringLiteral("art.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveResult, path));
+        const QByteArray saved = readBytes(path);
+        QCOMPARE(saved.size(), 2050);
+        QCOMPARE(saved, form->mOutput->textBytes());
+        const QList<QByteArray> lines = saved.split('\n');
+        QCOMPARE(lines.size(), 26);  // 25 lines, each ending in CR LF
+        for (int row = 0; row < 25; ++row) {
+            QCOMPARE(lines[row].size(), 81);
+            QVERIFY(lines[row].endsWith('\r'));
+        }
+        QVERIFY(lines.last().isEmpty());
+    }
+
+    void saveReplacesAnExistingFileWithoutAQuestion() {
+        const QString path = pathOf(QStringLiteral("ancien.txt"));
+        QVERIFY(writeBytes(path, QByteArray(10000, 'x')));
+        typeText(QStringLiteral("nouveau"));
+        QVERIFY(runWithFile(form->bbtnSaveText, path));
+        QCOMPARE(readBytes(path), QByteArrayLiteral("nouveau"));
+        QVERIFY(warnings.isEmpty());  // no overwrite question either: it would be a box too
+    }
+
+    void failedSaveKeepsTheOldFileAndBothBoxes() {
+        convert(QStringLiteral("Art"));
+        const QByteArray art = form->mOutput->textBytes();
+        const QString path = pathOf(QStringLiteral("protege.txt"));
+        QVERIFY(writeBytes(path, QByteArrayLiteral("le fichier d'avant")));
+        scrivolt::testing::UnwritableGuard guard(path);
+        if (!guard.active()) {
+            QSKIP("this file system cannot make a file immutable (chattr +i)");
+        }
+        QVERIFY(runWithFile(form->bbtnSaveResult, path));
+        QCOMPARE(warnings, QStringList{kSaveFailed});
+        QCOMPARE(readBytes(path), QByteArrayLiteral("le fichier d'avant"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("protege.txt")});
+        QCOMPARE(form->mOutput->textBytes(), art);
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("Art"));
+    }
+
+    void saveToAFullDeviceWarns() {
+        if (!QFile::exists(QStringLiteral("/dev/full"))) {
+            QSKIP("no /dev/full on this system");
+        }
+        // A name with an extension: the dialog would add ".txt" to "/dev/full" itself.
+        const QString path = pathOf(QStringLiteral("plein.txt"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        typeText(QStringLiteral("texte"));
+        QVERIFY(runWithFile(form->bbtnSaveText, path));
+        QCOMPARE(warnings, QStringList{kSaveFailed});
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("texte"));
+    }
+
+    void saveDialogOffersTheLastSavedName() {
+        convert(QStringLiteral("Art"));
+        showPage(form->tsText);
+        const QString path = pathOf(QStringLiteral("commun.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveText, path));
+        showPage(form->tsOutput);
+        QStringList offered;
+        auto shown = whenModalShown<QFileDialog>([&offered](QFileDialog* dialog) {
+            offered = dialog->selectedFiles();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(form->bbtnSaveResult, Qt::LeftButton);
+        QVERIFY(*shown);
+        QCOMPARE(offered, QStringList{path});
+        QCOMPARE(readBytes(path), form->mOutput->textBytes());  // the result replaced the text
+    }
+
+    // ---- The mask picture ----
+
+    void loadMask_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("one_bit") << fixture("mask_1bit.bmp") << QSize(16, 8);
+        QTest::newRow("24_bit") << fixture("mask_24bit.bmp") << QSize(12, 6);
+        QTest::newRow("capital_extension") << fixture("MASK_CAPITALS.BMP") << QSize(12, 6);
+    }
+
+    void loadMask() {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        showPage(form->tsImage);
+        QVERIFY(!form->bbtnConvertText->isEnabled());
+        QVERIFY(loadMask(file));
+        QVERIFY(warnings.isEmpty());
+        const QImage& shown = form->imgInput->picture();
+        QVERIFY(scrivolt::isOneBit(shown));
+        QCOMPARE(shown.size(), size);
+        QCOMPARE(shown, scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(file)));
+        QVERIFY(form->bbtnConvertText->isEnabled());
+        QVERIFY(form->tsOutput->isEnabled());
+    }
+
+    void oneBitMaskKeepsItsColours() {
+        showPage(form->tsImage);
+        QVERIFY(loadMask(fixture("mask_1bit.bmp")));
+        const QImage& shown = form->imgInput->picture();
+        QCOMPARE(shown.pixel(0, 7), qRgb(0x00, 0x00, 0x80));
+        QCOMPARE(shown.pixel(15, 0), qRgb(0xFF, 0xFF, 0xF0));
+        QCOMPARE(shown.pixel(3, 3), qRgb(0xFF, 0xFF, 0xF0));  // the diagonal
+    }
+
+    void refusedMaskKeepsThePreviousOne_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("png_through_every_file") << QStringLiteral("png") << kAllFiles;
+        QTest::newRow("text_named_bmp") << fixture("bad_text_named_bmp.bmp") << QString();
+        QTest::newRow("header_cut_short") << fixture("bad_header_cut_short.bmp") << QString();
+    }
+
+    void refusedMaskKeepsThePreviousOne() {
+        QFETCH(QString, file);
+        QFETCH(QString, type);
+        if (file == QLatin1String("png")) {
+            file = pathOf(QStringLiteral("image.png"));
+            QVERIFY(QImage(fixture("mask_24bit.bmp")).save(file, "PNG"));
+        }
+        showPage(form->tsImage);
+        QVERIFY(loadMask(fixture("mask_1bit.bmp")));
+        const QImage before = form->imgInput->picture();
+        // Disable Convert by other means to see that the refused load does not check again.
+        form->bbtnConvertText->setEnabled(false);
+        QVERIFY(loadMask(file, type));
+        QCOMPARE(warnings, QStringList{kLoadFailed});
+        QCOMPARE(form->imgInput->picture(), before);
+        QVERIFY(!form->bbtnConvertText->isEnabled());
+    }
+
+    void cancelledMaskDialogChangesNothing() {
+        showPage(form->tsImage);
+        auto shown = whenModalShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        QTest::mouseClick(form->imgInput, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(*shown);
+        QVERIFY(form->imgInput->picture().isNull());
+        QVERIFY(!form->bbtnConvertText->isEnabled());
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void clickBesideASmallPictureOpensTheDialog() {
+        showPage(form->tsImage);
+        QVERIFY(loadMask(fixture("mask_1bit.bmp")));
+        // Far from the 16 x 8 picture centred in the area.
+        const QPoint corner(form->imgInput->width() - 3, form->imgInput->height() - 3);
+        auto shown = whenModalShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        QTest::mouseClick(form->imgInput, Qt::LeftButton, {}, corner);
+        QVERIFY(*shown);
+    }
+
+    // ---- Font ----
+
+    void fontDialogStartsFromTheBoxAndGivesItsChoice() {
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPixelSize(20);
+        chosen.setBold(true);
+        chosen.setUnderline(true);
+        chosen.setStrikeOut(true);
+        // Some colour other than the window text's, as if the box had been given one.
+        QPalette odd = form->mText2Convert->palette();
+        odd.setColor(QPalette::Text, Qt::white);
+        form->mText2Convert->setPalette(odd);
+        const QFont start = form->mText2Convert->font();
+        QFont offered;
+        auto shown = whenModalShown<QFontDialog>([&](QFontDialog* dialog) {
+            offered = dialog->currentFont();
+            dialog->setCurrentFont(chosen);
+            dialog->accept();
+        });
+        QTest::mouseClick(form->bbtnFont, Qt::LeftButton);
+        QVERIFY(*shown);
+        // The face the box shows, which the dialog lists.
+        QCOMPARE(offered.family(), QFontInfo(start).family());
+        QCOMPARE(QFontInfo(offered).pixelSize(), QFontInfo(start).pixelSize());
+        const QFont now = form->mText2Convert->font();
+        QCOMPARE(now.family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(now.bold());
+        QVERIFY(now.underline());
+        QVERIFY(now.strikeOut());
+        const scrivolt::TextFont drawn = form->mText2Convert->textFont();
+        QVERIFY(drawn.bold && drawn.underline && drawn.strikeout);
+        QCOMPARE(form->mText2Convert->palette().color(QPalette::Text),
+                 form->mText2Convert->palette().color(QPalette::WindowText));
+    }
+
+    void cancelledFontDialogLeavesTheFont() {
+        const QFont start = form->mText2Convert->font();
+        auto changed = whenModalShown<QFontDialog>([](QFontDialog* dialog) {
+            QFont other(QStringLiteral("DejaVu Serif"));
+            other.setItalic(true);
+            dialog->setCurrentFont(other);
+            dialog->reject();
+        });
+        QTest::mouseClick(form->bbtnFont, Qt::LeftButton);
+        QVERIFY(*changed);
+        QCOMPARE(form->mText2Convert->font(), start);
+        // The next time the dialog again starts from the box's font.
+        QFont offered;
+        auto again = whenModalShown<QFontDialog>([&offered](QFontDialog* dialog) {
+            offered = dialog->currentFont();
+            dialog->reject();
+        });
+        QTest::mouseClick(form->bbtnFont, Qt::LeftButton);
+        QVERIFY(*again);
+        QCOMPARE(offered.family(), QFontInfo(start).family());
+        QVERIFY2(!offered.italic(), qPrintable(offered.toString()));
+    }
+
+    // ---- Alignment ----
+
+    void alignmentKeepsTextCaretAndSelection_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("centre") << "sbTextCenter" << int(scrivolt::TextAlignment::Center);
+        QTest::newRow("right") << "sbTextRight" << int(scrivolt::TextAlignment::Right);
+        QTest::newRow("left_already_down") << "sbTextLeft" << int(scrivolt::TextAlignment::Left);
+    }
+
+    void alignmentKeepsTextCaretAndSelection() {
+        QFETCH(QString, button);
+        QFETCH(int, alignment);
+        typeText(QStringLiteral("une ligne"));
+        QTextCursor cursor = form->mText2Convert->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(6, QTextCursor::KeepAnchor);
+        form->mText2Convert->setTextCursor(cursor);
+        const QFont font = form->mText2Convert->font();
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        auto* pressed = form->findChild<QToolButton*>(button);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTest::mouseClick(pressed, Qt::LeftButton);  // the button that is down does nothing
+        QCOMPARE(int(form->mText2Convert->alignment()), alignment);
+        QVERIFY(pressed->isChecked());
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("une ligne"));
+        QCOMPARE(form->mText2Convert->font(), font);
+        QCOMPARE(form->mText2Convert->textCursor().anchor(), 2);
+        QCOMPARE(form->mText2Convert->textCursor().position(), 6);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void alignmentChangesTheConvertedLines() {
+        form->rbContinue->setChecked(true);  // in order: the same characters each time
+        typeText(QStringLiteral("IIIIIIII"));
+        QTest::keyClick(form->mText2Convert, Qt::Key_Return);
+        typeText(QStringLiteral("I"));
+        QTest::mouseClick(form->sbTextRight, Qt::LeftButton);
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        const QByteArray right = form->mOutput->textBytes();
+
+        scrivolt::ConversionSettings settings;
+        settings.pickMode = scrivolt::PickMode::InOrder;
+        QByteArray expected;
+        scrivolt::PickGenerator generator;
+        scrivolt::TextToArt({QByteArrayLiteral("IIIIIIII"), QByteArrayLiteral("I")},
+                            form->mText2Convert->textFont(), scrivolt::TextAlignment::Right,
+                            settings, generator,
+                            [&expected](const QByteArray& line) { expected += line + "\r\n"; });
+        QCOMPARE(right, expected);
+
+        QTest::mouseClick(form->bbtnRetry, Qt::LeftButton);
+        QTest::mouseClick(form->sbTextLeft, Qt::LeftButton);
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(form->mOutput->textBytes() != right);
+    }
+
+    // ---- Clipboard ----
+
+    void copyPutsTheSavedCharactersAloneOnTheClipboard() {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        convert(QStringLiteral("Écrit"));
+        QTest::mouseClick(form->bbtnResultCopy, Qt::LeftButton);
+        const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(held != nullptr);
+        QVERIFY(!held->hasImage());
+        QCOMPARE(held->formats(), QStringList{QStringLiteral("text/plain")});
+        const QString copied = held->text();
+        QCOMPARE(copied.size(), 2050);
+
+        const QString path = pathOf(QStringLiteral("art.txt"));
+        QVERIFY(runWithFile(form->bbtnSaveResult, path));
+        QCOMPARE(scrivolt::encodeCodePage(copied), readBytes(path));
+        QCOMPARE(copied, scrivolt::decodeCodePage(readBytes(path)));
+    }
+
+    void copyOfAnEmptyResultIsAnEmptyText() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("ancien"));
+        form->bbtnResultCopyClick();
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
