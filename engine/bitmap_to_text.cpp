@@ -57,9 +57,7 @@ private:
 class LineWriter {
 public:
     LineWriter(const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink)
-        : mSettings(settings),
-          mPicker(settings.usableChars, settings.pickMode, generator),
-          mSink(sink) {
+        : mSettings(settings), mGenerator(generator), mSink(sink) {
         const std::int64_t height = settings.height;
         const std::int64_t width = std::max<std::int64_t>(settings.width, 1);
         if (height > 0 && height * width > kMaxGridCells) {
@@ -70,51 +68,52 @@ public:
     std::int64_t width() const { return mSettings.width; }
     std::int64_t height() const { return mSettings.height; }
 
-    // True when the grid has cells to read; otherwise writes what such a grid gives (height
-    // empty lines, or nothing).
-    bool hasCells() {
-        if (mSettings.height <= 0) {
+    // A grid without cells gives height empty lines, or no line for a height of 0 or less.
+    // Returns false, having written nothing, when the grid has cells.
+    bool writeGridWithoutCells() {
+        if (mSettings.height > 0 && mSettings.width > 0) {
             return false;
         }
-        if (mSettings.width <= 0) {
-            const QByteArray empty;
-            for (std::int32_t y = 0; y < mSettings.height; ++y) {
-                mSink(empty);
-            }
-            return false;
+        const QByteArray empty;
+        for (std::int32_t y = 0; y < mSettings.height; ++y) {
+            mSink(empty);
         }
         return true;
     }
 
-    // Starts a row: returns the buffer of width() characters to fill through cell().
-    char* beginRow() {
+    // Writes one row: nextCellIsWhite() is called once per cell, left to right. The picker and
+    // its generator live in locals for the row, so that the stores of characters (which may
+    // alias any memory) do not force their state through memory at every cell.
+    template <typename NextCellIsWhite>
+    void writeRow(NextCellIsWhite&& nextCellIsWhite) {
         if (mLine.size() != mSettings.width) {
             mLine.resize(mSettings.width);
         }
-        return mLine.data();
+        char* out = mLine.data();
+        PickGenerator generator(mGenerator.PickSeed());
+        CharPicker picker(mSettings.usableChars, mSettings.pickMode, generator, mCharIndex);
+        const bool inverse = mSettings.inverse;
+        const std::int64_t width = mSettings.width;
+        for (std::int64_t x = 0; x < width; ++x) {
+            out[x] = nextCellIsWhite() == inverse ? picker.NextChar() : ' ';
+        }
+        mGenerator.setPickSeed(generator.PickSeed());
+        mCharIndex = picker.CharIndex();
+        mSink(mLine);
     }
-
-    bool inverse() const { return mSettings.inverse; }
-    char pick() { return mPicker.NextChar(); }
-    char cell(bool white) { return white == mSettings.inverse ? pick() : ' '; }
-
-    void endRow() { mSink(mLine); }
 
     // A source without pixels: the grid stays white.
     void writeWhiteGrid() {
         for (std::int32_t y = 0; y < mSettings.height; ++y) {
-            char* out = beginRow();
-            for (std::int32_t x = 0; x < mSettings.width; ++x) {
-                out[x] = cell(true);
-            }
-            endRow();
+            writeRow([] { return true; });
         }
     }
 
 private:
     const ConversionSettings& mSettings;
-    CharPicker mPicker;
+    PickGenerator& mGenerator;
     const LineSink& mSink;
+    std::int32_t mCharIndex = 1;  // runs on from row to row
     QByteArray mLine;
 };
 
@@ -252,7 +251,6 @@ void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer)
     const bool whiteIfNone = isWhite(colourAt(source, 0));
     const bool whiteIfAll = isWhite(colourAt(source, 1));
     const bool whiteIfMixed = isWhite(colourAt(source, 0) & colourAt(source, 1));
-    const bool inverse = writer.inverse();
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
@@ -260,16 +258,14 @@ void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer)
         // Locals, not members: the stores of characters may alias any memory, locals not.
         const std::uint64_t* anyWords = band.anyWords();
         const std::uint64_t* allWords = band.allWords();
-        char* out = writer.beginRow();
         AxisWalker columns(source.width(), width);
-        for (std::int64_t x = 0; x < width; ++x, columns.advance()) {
+        writer.writeRow([&] {
             bool anyOne;
             bool allOnes;
             testColumns<MsbFirst>(anyWords, allWords, columns.span(), anyOne, allOnes);
-            const bool white = allOnes ? whiteIfAll : (anyOne ? whiteIfMixed : whiteIfNone);
-            out[x] = white == inverse ? writer.pick() : ' ';
-        }
-        writer.endRow();
+            columns.advance();
+            return allOnes ? whiteIfAll : (anyOne ? whiteIfMixed : whiteIfNone);
+        });
     }
 }
 
@@ -290,15 +286,13 @@ void convertMiddlePixels(const QImage& source, LineWriter& writer) {
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
         const int sourceRow = static_cast<int>(rows.span().middle());
         const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow));
-        char* out = writer.beginRow();
         AxisWalker columns(source.width(), width);
-        for (std::int64_t x = 0; x < width; ++x, columns.advance()) {
+        writer.writeRow([&] {
             const std::int64_t sourceColumn = columns.span().middle();
-            const QRgb colour = direct ? pixels[sourceColumn]
-                                       : source.pixel(static_cast<int>(sourceColumn), sourceRow);
-            out[x] = writer.cell(isWhite(colour));
-        }
-        writer.endRow();
+            columns.advance();
+            return isWhite(direct ? pixels[sourceColumn]
+                                  : source.pixel(static_cast<int>(sourceColumn), sourceRow));
+        });
     }
 }
 
@@ -307,7 +301,7 @@ void convertMiddlePixels(const QImage& source, LineWriter& writer) {
 void BitmapToText(const QImage& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink) {
     LineWriter writer(settings, generator, sink);
-    if (!writer.hasCells()) {
+    if (writer.writeGridWithoutCells()) {
         return;
     }
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
@@ -323,7 +317,7 @@ void BitmapToText(const QImage& source, const ConversionSettings& settings,
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink) {
     LineWriter writer(settings, generator, sink);
-    if (!writer.hasCells()) {
+    if (writer.writeGridWithoutCells()) {
         return;
     }
     if (source.width() <= 0 || source.height() <= 0) {
@@ -341,12 +335,12 @@ void BitmapToText(RasterSource& source, const ConversionSettings& settings,
             pixels = source.readRow(sourceRow);
             lastRow = sourceRow;
         }
-        char* out = writer.beginRow();
         AxisWalker columns(source.width(), width);
-        for (std::int64_t x = 0; x < width; ++x, columns.advance()) {
-            out[x] = writer.cell(isWhite(pixels[columns.span().middle()]));
-        }
-        writer.endRow();
+        writer.writeRow([&] {
+            const std::int64_t sourceColumn = columns.span().middle();
+            columns.advance();
+            return isWhite(pixels[sourceColumn]);
+        });
     }
 }
 

@@ -36,6 +36,10 @@ void resetProcessPickGenerator(std::uint32_t seed = 0);
 class CharPicker {
 public:
     CharPicker(QByteArrayView usableChars, PickMode mode, PickGenerator& generator);
+    // Goes on from the in-order position charIndex (1-based) of an earlier picker.
+    CharPicker(QByteArrayView usableChars, PickMode mode, PickGenerator& generator,
+               std::int32_t charIndex)
+        : mUsableChars(usableChars), mMode(mode), mGenerator(generator), mCharIndex(charIndex) {}
 
     // The next character: at random or in order, then any code outside 32..128 becomes 'W'.
     // With no usable characters every pick is 'W' (and the generator does not move).
