@@ -61,7 +61,13 @@ QIcon iconWithDisabledForm(const QString& normal, const QString& disabled) {
 
 }  // namespace
 
+// The pictures are compiled into this static library: register them before their first use.
+static void registerPictures() {
+    Q_INIT_RESOURCE(ui);
+}
+
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    registerPictures();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Scrivolt"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -379,7 +385,7 @@ void TfrmMain::WireHandlers() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!mCentred) {
+    if (!mCentred && !testAttribute(Qt::WA_DontShowOnScreen)) {
         mCentred = true;
         if (const QScreen* screen = this->screen()) {
             const QRect area = screen->availableGeometry();
@@ -400,9 +406,9 @@ void TfrmMain::SetClientMinimum() {
 // ---- Page flow ----
 
 void TfrmMain::UpdateConvertState() {
-    const bool textReady = pcInput->activePage() == tsText &&
-                           !isBlank(mText2Convert->toPlainText()) && !isBlank(edChars->text()) &&
-                           seWidth->value() > 0 && seHeight->value() > 0;
+    const bool textReady = pcInput->activePage() == tsText && !isBlank(mText2Convert->text()) &&
+                           !isBlank(edChars->text()) && seWidth->value() > 0 &&
+                           seHeight->value() > 0;
     bbtnConvertText->setEnabled(textReady || MaskSourceReady());
     tsOutput->setEnabled(bbtnConvertText->isEnabled());
 }

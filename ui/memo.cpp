@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -28,24 +29,41 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setAlignment(scrivolt::TextAlignment::Left);
 }
 
+QString TMemo::text() const {
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    raw.replace(QChar::LineSeparator, u'\n');
+    return raw;
+}
+
 QByteArray TMemo::textBytes() const {
-    QString text = toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return scrivolt::encodeCodePage(text);
+    QString crlf = text();
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    return scrivolt::encodeCodePage(crlf);
 }
 
 bool TMemo::setTextBytes(QByteArrayView bytes) {
-    const QString text = textFromBytes(bytes);
-    if (text == toPlainText()) {
+    const QString wanted = textFromBytes(bytes);
+    if (wanted == text()) {
         return false;
     }
     setUpdatesEnabled(false);
     const bool wereBlocked = blockSignals(true);
-    setPlainText(text);
+    setPlainText(wanted);
     blockSignals(wereBlocked);
     setUpdatesEnabled(true);
     emit textChanged();
     return true;
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::InsertLineSeparator) && !isReadOnly()) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TMemo::replaceText(const QString& text) {
@@ -119,11 +137,20 @@ std::vector<QByteArray> TMemo::presentedLines() {
 }
 
 void TMemo::bringLayoutUpToDate() {
-    // A hidden control whose size changed (or that was never shown) gets its resize event only
-    // when shown: deliver the pending ones from the window down, so that the box lays its text
-    // out at its present width.
+    QWidget* window = this->window();
+    if (!window->isVisible()) {
+        // A window that is not shown lays nothing out: show it without putting it on the
+        // screen, which lays out its shown pages, then hide it again.
+        const bool offScreen = window->testAttribute(Qt::WA_DontShowOnScreen);
+        window->setAttribute(Qt::WA_DontShowOnScreen, true);
+        window->show();
+        window->hide();
+        window->setAttribute(Qt::WA_DontShowOnScreen, offScreen);
+    }
+    // A hidden control whose size changed gets its resize event only when shown: deliver the
+    // pending ones from the window down, so that the box lays its text out at its width.
     std::vector<QWidget*> chain;
-    for (QWidget* w = this; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (QWidget* w = this; w != window; w = w->parentWidget()) {
         chain.push_back(w);
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

@@ -17,6 +17,10 @@ class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
+    // The whole text as typed, '\n' between lines (non-breaking spaces kept, unlike
+    // toPlainText).
+    QString text() const;
+
     // The whole text as code page bytes, each line break as CR LF (none added at the end).
     QByteArray textBytes() const;
 
@@ -41,6 +45,10 @@ public:
     // code page bytes; the last line is left out when it is empty. The layout is brought up to
     // date first, also when the box is hidden or has never been shown.
     std::vector<QByteArray> presentedLines();
+
+protected:
+    // Shift+Enter starts a new line too, like Enter.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void bringLayoutUpToDate();

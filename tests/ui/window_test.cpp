@@ -1,0 +1,872 @@
+// The main window on the offscreen platform: form, page flow, keyboard, resizing, spin boxes,
+// conversions and the error report, driven through the controls' object names.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "engine/bitmap_to_text.h"
+#include "engine/codepage.h"
+#include "engine/picker.h"
+#include "engine/text_raster.h"
+#include "ui/desktop.h"
+#include "ui/main.h"
+
+// Reaches the window's private methods.
+struct FrmMainTestAccess {
+    static void UpdateConvertState(TfrmMain& form) { form.UpdateConvertState(); }
+};
+
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+QImage monoPicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColor(0, qRgb(255, 255, 255));
+    picture.setColor(1, qRgb(0, 0, 0));
+    picture.fill(0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width / 2; ++x) {
+            picture.setPixel(x, y, 1);
+        }
+    }
+    return picture;
+}
+
+QByteArray artText(const std::vector<QByteArray>& lines) {
+    QByteArray text;
+    for (const QByteArray& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> form;
+    QTimer modalCloser;  // the commands' dialogs are closed at once: no test waits on them
+    int beeps = 0;
+    QStringList reports;
+
+    template <class T = QWidget>
+    T* control(const char* name) {
+        T* found = form->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    QTabBar* tabsOf(const char* pageControl) { return control<QTabWidget>(pageControl)->tabBar(); }
+    bool convertEnabled() { return form->bbtnConvertText->isEnabled(); }
+    bool onResultPage() { return form->pcMain->currentWidget() == form->tsOutput; }
+    void clickTab(const char* pageControl, int index) {
+        QTabBar* tabs = tabsOf(pageControl);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    void typeText(const QString& text) {
+        form->mText2Convert->setFocus();
+        QTest::keyClicks(form->mText2Convert, text);
+    }
+    // Keys go where the real keyboard sends them: to the focused control.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : form.get(), key, modifiers);
+    }
+    void loadMask() {
+        clickTab("pcInput", 1);
+        form->imgInput->setPicture(monoPicture(40, 20));
+        FrmMainTestAccess::UpdateConvertState(*form);
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        modalCloser.setInterval(20);
+        connect(&modalCloser, &QTimer::timeout, this, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->reject();
+            }
+        });
+        modalCloser.start();
+    }
+
+    void init() {
+        scrivolt::resetProcessPickGenerator();
+        form = std::make_unique<TfrmMain>();
+        beeps = 0;
+        reports.clear();
+        form->desktop.beep = [this] { ++beeps; };
+        form->desktop.reportError = [this](QWidget*, const QString& message) {
+            reports << ::errorReportText(message);
+        };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    // ---- The form ----
+
+    void startState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Scrivolt"));
+        QCOMPARE(form->size(), QSize(592, 373));
+        QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+        QCOMPARE(tabsOf("pcMain")->tabText(0), QStringLiteral("Données"));
+        QCOMPARE(tabsOf("pcMain")->tabText(1), QStringLiteral("Résultat"));
+        QCOMPARE(tabsOf("pcInput")->tabText(0), QStringLiteral("Texte"));
+        QCOMPARE(tabsOf("pcInput")->tabText(1), QStringLiteral("Masque"));
+        // The pages have the form's sizes, inside their page controls.
+        QCOMPARE(QRect(form->tsInput->mapTo(form->pcMain, QPoint()), form->tsInput->size()),
+                 QRect(4, 24, 584, 345));
+        QCOMPARE(QRect(form->tsText->mapTo(form->pcInput, QPoint()), form->tsText->size()),
+                 QRect(4, 28, 571, 218));
+        QVERIFY(tabsOf("pcMain")->isTabEnabled(1));  // a disabled page's tab looks normal
+        QVERIFY(form->mText2Convert->toPlainText().isEmpty());
+        QCOMPARE(form->edChars->text(), QStringLiteral("NADROK"));
+        QVERIFY(form->rbShuffle->isChecked());
+        QVERIFY(!form->rbContinue->isChecked());
+        QVERIFY(form->cbRender->isChecked());
+        QCOMPARE(form->seWidth->value(), 80);
+        QCOMPARE(form->seHeight->value(), 25);
+        QVERIFY(form->sbTextLeft->isChecked());
+        QVERIFY(form->imgInput->picture().isNull());
+        QVERIFY(!convertEnabled());
+        QVERIFY(!form->tsOutput->isEnabled());
+        QCOMPARE(form->bbtnConvertText->text(), QStringLiteral("&Convertir"));
+        QCOMPARE(form->bbtnSaveResult->text(), QStringLiteral("&Sauvegarder"));
+        QCOMPARE(form->bbtnRetry->text(), QStringLiteral("&Retenter"));
+        QCOMPARE(form->seWidth->toolTip(), QStringLiteral("en caractères"));
+        QCOMPARE(form->mText2Convert->toolTip(), QStringLiteral("Texte à convertir"));
+        QVERIFY(form->mOutput->isReadOnly());
+        QCOMPARE(form->mOutput->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(form->mOutput->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(form->mOutput->font()).fixedPitch());
+
+        // The result tab is refused while Convert is disabled; nothing is reported.
+        clickTab("pcMain", 1);
+        QVERIFY(!onResultPage());
+        QCOMPARE(beeps, 0);
+        QVERIFY(reports.isEmpty());
+    }
+
+    void designGeometry_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        const std::pair<const char*, QRect> rows[] = {
+            {"pcMain", {0, 0, 592, 373}},        {"pcInput", {2, 0, 579, 250}},
+            {"Label1", {8, 259, 102, 13}},       {"edChars", {116, 256, 272, 21}},
+            {"rbShuffle", {394, 258, 65, 17}},   {"rbContinue", {465, 258, 66, 17}},
+            {"cbRender", {538, 258, 41, 17}},    {"lblWidth", {8, 289, 37, 13}},
+            {"seWidth", {57, 286, 286, 22}},     {"lblHeight", {349, 289, 39, 13}},
+            {"seHeight", {394, 286, 185, 22}},   {"bbtnConvertText", {254, 317, 75, 25}},
+            {"lblText2Convert", {8, 8, 83, 13}}, {"sbTextLeft", {409, 5, 21, 21}},
+            {"sbTextCenter", {436, 5, 21, 21}},  {"sbTextRight", {463, 5, 21, 21}},
+            {"bbtnTextLoad", {495, 5, 21, 21}},  {"bbtnSaveText", {522, 5, 21, 21}},
+            {"bbtnFont", {549, 5, 21, 21}},      {"mText2Convert", {0, 27, 570, 189}},
+        };
+        for (const auto& [name, geometry] : rows) {
+            QTest::newRow(name) << QString::fromLatin1(name) << geometry;
+        }
+    }
+
+    void designGeometry() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QCOMPARE(form->findChild<QWidget*>(name)->geometry(), geometry);
+    }
+
+    void resultAndMaskPagesGeometry() {
+        typeText(QStringLiteral("a"));
+        form->pcMain->setActivePage(form->tsOutput);
+        QCOMPARE(control("mOutput")->geometry(), QRect(3, 3, 578, 308));
+        QCOMPARE(control("bbtnResultCopy")->geometry(), QRect(538, 7, 21, 21));
+        QCOMPARE(control("bbtnSaveResult")->geometry(), QRect(102, 317, 105, 25));
+        QCOMPARE(control("bbtnRetry")->geometry(), QRect(377, 317, 105, 25));
+        form->pcMain->setActivePage(form->tsInput);
+        form->pcInput->setActivePage(form->tsImage);
+        QCOMPARE(control("pnlImage")->geometry(), QRect(0, 0, 571, 218));
+        QCOMPARE(control("imgInput")->geometry(), QRect(1, 1, 569, 216));
+    }
+
+    void everyComponentIsNamed() {
+        const char* names[] = {
+            "pcMain",       "tsInput",     "tsOutput",        "fdText",         "otfdtext",
+            "stfdText",     "mOutput",     "bbtnConvertText", "bbtnSaveResult", "bbtnRetry",
+            "Label1",       "edChars",     "lblWidth",        "lblHeight",      "seWidth",
+            "seHeight",     "rbShuffle",   "rbContinue",      "bbtnResultCopy", "cbRender",
+            "pcInput",      "tsText",      "mText2Convert",   "bbtnFont",       "bbtnSaveText",
+            "bbtnTextLoad", "sbTextRight", "sbTextCenter",    "sbTextLeft",     "lblText2Convert",
+            "tsImage",      "pnlImage",    "imgInput",        "opdInput"};
+        for (const char* name : names) {
+            QVERIFY2(form->findChild<QObject*>(QString::fromLatin1(name)) != nullptr, name);
+        }
+    }
+
+    void tabOrder() {
+        form->pcMain->tabBar()->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 11; ++i) {
+            // A tab strip stands for its page control.
+            QWidget* focus = QApplication::focusWidget();
+            visited << (qobject_cast<QTabBar*>(focus) != nullptr ? focus->parent()->objectName()
+                                                                 : focus->objectName());
+            pressKey(Qt::Key_Tab);
+        }
+        // Convert is disabled at start; only the checked radio button is a stop.
+        QCOMPARE(visited.join(u' '),
+                 QStringLiteral("pcMain pcInput mText2Convert bbtnFont bbtnSaveText bbtnTextLoad "
+                                "edChars rbShuffle cbRender seWidth seHeight"));
+    }
+
+    void alignmentButtonsAreOneGroup() {
+        QTest::mouseClick(form->sbTextCenter, Qt::LeftButton);
+        QVERIFY(form->sbTextCenter->isChecked());
+        QVERIFY(!form->sbTextLeft->isChecked());
+        QTest::mouseClick(form->sbTextCenter, Qt::LeftButton);  // the one down stays down
+        QVERIFY(form->sbTextCenter->isChecked());
+        QTest::mouseClick(form->sbTextRight, Qt::LeftButton);
+        QVERIFY(form->sbTextRight->isChecked());
+        QVERIFY(!form->sbTextCenter->isChecked());
+        for (QToolButton* button : {form->sbTextLeft, form->sbTextCenter, form->sbTextRight}) {
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    // ---- Page flow ----
+
+    void enabledState_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("chars");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("one letter") << "a"
+                                    << "NADROK" << true;
+        QTest::newRow("spaces, tabs and empty lines") << " \t\n\n  "
+                                                      << "NADROK" << false;
+        QTest::newRow("usable characters all spaces") << "a"
+                                                      << "   " << false;
+        QTest::newRow("usable characters empty") << "a"
+                                                 << "" << false;
+        QTest::newRow("usable characters a non-breaking space") << "a"
+                                                                << "\u00A0" << true;
+        QTest::newRow("text a non-breaking space") << "\u00A0"
+                                                   << "NADROK" << true;
+    }
+
+    void enabledState() {
+        QFETCH(QString, text);
+        QFETCH(QString, chars);
+        QFETCH(bool, enabled);
+        form->edChars->setText(chars);
+        form->mText2Convert->setPlainText(text);
+        QCOMPARE(convertEnabled(), enabled);
+        QCOMPARE(form->tsOutput->isEnabled(), enabled);
+    }
+
+    void typingThenDeletingDisables() {
+        typeText(QStringLiteral("a"));
+        QVERIFY(convertEnabled());
+        QVERIFY(form->tsOutput->isEnabled());
+        pressKey(Qt::Key_Backspace);
+        QVERIFY(form->mText2Convert->toPlainText().isEmpty());
+        QVERIFY(!convertEnabled());
+        QVERIFY(!form->tsOutput->isEnabled());
+    }
+
+    void spinBoxChangeRunsNoCheck_data() {
+        QTest::addColumn<QString>("width");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-20";
+        QTest::newRow("not a number") << "abc";
+    }
+
+    void spinBoxChangeRunsNoCheck() {
+        QFETCH(QString, width);
+        typeText(QStringLiteral("a"));
+        form->seWidth->setText(width);
+        QVERIFY(convertEnabled());  // a spin box runs no check
+        typeText(QStringLiteral("b"));
+        QVERIFY(!convertEnabled());  // the next change of a text box does
+    }
+
+    void maskPageWithoutPicture() {
+        typeText(QStringLiteral("a"));
+        clickTab("pcInput", 1);
+        QVERIFY(convertEnabled());  // choosing the other inner page runs no check
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(onResultPage());
+        QCOMPARE(beeps, 1);
+        QVERIFY(reports.isEmpty());
+        std::vector<QByteArray> expected;
+        scrivolt::PickGenerator generator;
+        scrivolt::BitmapToText(QImage(), scrivolt::ConversionSettings{}, generator,
+                               [&](const QByteArray& line) { expected.push_back(line); });
+        QCOMPARE(form->mOutput->textBytes(), artText(expected));
+
+        clickTab("pcMain", 0);  // refused: no one-bit picture on the shown mask page
+        QVERIFY(onResultPage());
+        QTest::mouseClick(form->bbtnRetry, Qt::LeftButton);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(QApplication::focusWidget(), form->pcInput->tabBar());
+        QVERIFY(reports.isEmpty());
+    }
+
+    void maskPictureEnablesWhateverTheText() {
+        form->edChars->clear();
+        loadMask();
+        QVERIFY(convertEnabled());
+        form->edChars->setText(QStringLiteral(" "));  // emptied usable characters
+        QVERIFY(convertEnabled());
+        clickTab("pcInput", 0);  // the text page, nothing edited: still enabled
+        QVERIFY(convertEnabled());
+    }
+
+    void resultPageShownWhileDisabled() {
+        loadMask();
+        clickTab("pcInput", 0);
+        typeText(QStringLiteral("a"));
+        pressKey(Qt::Key_Backspace);
+        QVERIFY(!convertEnabled());
+        clickTab("pcInput", 1);
+        clickTab("pcMain", 1);  // allowed: the mask source is ready
+        QVERIFY(onResultPage());
+        QVERIFY(!form->tsOutput->isEnabled());
+        QCOMPARE(beeps, 1);
+        QCOMPARE(form->mOutput->document()->blockCount(), 26);
+        pressKey(Qt::Key_Escape);  // Retry is disabled with its page
+        QVERIFY(onResultPage());
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(beeps, 1);
+    }
+
+    void convertAndRetryMoveTheFocus() {
+        typeText(QStringLiteral("Bonjour"));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(onResultPage());
+        QCOMPARE(QApplication::focusWidget(), form->mOutput);
+        QTest::mouseClick(form->bbtnRetry, Qt::LeftButton);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+        QCOMPARE(QApplication::focusWidget(), form->mText2Convert);
+        QCOMPARE(form->mText2Convert->toPlainText(), QStringLiteral("Bonjour"));
+        QCOMPARE(beeps, 1);
+    }
+
+    void everyArrivalConverts() {
+        typeText(QStringLiteral("Bonjour"));
+        clickTab("pcMain", 1);
+        const QByteArray first = form->mOutput->textBytes();
+        clickTab("pcMain", 1);  // already shown: nothing
+        QCOMPARE(beeps, 1);
+        clickTab("pcMain", 0);
+        clickTab("pcMain", 1);
+        QCOMPARE(beeps, 2);
+        QVERIFY(form->mOutput->textBytes() != first);           // random picks moved on
+        QCOMPARE(form->mOutput->document()->blockCount(), 26);  // emptied first
+    }
+
+    // ---- Keyboard ----
+
+    void enterOnInputPage_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("expectedBeeps");
+        QTest::newRow("usable characters") << "edChars" << true << 1;
+        QTest::newRow("radio button") << "rbShuffle" << true << 1;
+        QTest::newRow("check box") << "cbRender" << true << 1;
+        QTest::newRow("inner tab strip") << "pcInput" << true << 1;
+        QTest::newRow("Convert") << "bbtnConvertText" << true << 1;
+        QTest::newRow("text box: a new line") << "mText2Convert" << false << 0;
+        QTest::newRow("spin box: a beep") << "seWidth" << false << 1;
+        QTest::newRow("another button: that one") << "bbtnFont" << false << 0;
+    }
+
+    void enterOnInputPage() {
+        QFETCH(QString, focus);
+        QFETCH(bool, converts);
+        QFETCH(int, expectedBeeps);
+        typeText(QStringLiteral("a"));
+        QSignalSpy fontClicks(form->bbtnFont, &QPushButton::clicked);
+        form->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(onResultPage(), converts);
+        QCOMPARE(beeps, expectedBeeps);
+        QCOMPARE(fontClicks.count(), focus == u"bbtnFont" ? 1 : 0);
+        QCOMPARE(form->mText2Convert->toPlainText(),
+                 focus == u"mText2Convert" ? QStringLiteral("a\n") : QStringLiteral("a"));
+    }
+
+    void enterWhileConvertDisabled() {
+        form->edChars->setFocus();
+        pressKey(Qt::Key_Return);
+        QVERIFY(!onResultPage());
+        QCOMPARE(beeps, 0);
+    }
+
+    void keysOnResultPage_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("pressed");
+        const auto none = Qt::KeyboardModifiers();
+        QTest::newRow("Enter in the result box")
+            << "mOutput" << Qt::Key_Return << none << "bbtnSaveResult";
+        QTest::newRow("Enter on Retry") << "bbtnRetry" << Qt::Key_Return << none << "bbtnRetry";
+        QTest::newRow("Enter on copy")
+            << "bbtnResultCopy" << Qt::Key_Enter << none << "bbtnResultCopy";
+        QTest::newRow("Escape") << "mOutput" << Qt::Key_Escape << none << "bbtnRetry";
+        QTest::newRow("Escape on Save")
+            << "bbtnSaveResult" << Qt::Key_Escape << none << "bbtnRetry";
+        QTest::newRow("Alt+R") << "mOutput" << Qt::Key_R << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << "bbtnRetry";
+        QTest::newRow("Alt+S") << "mOutput" << Qt::Key_S << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << "bbtnSaveResult";
+        QTest::newRow("s alone on Retry") << "bbtnRetry" << Qt::Key_S << none << "bbtnSaveResult";
+        QTest::newRow("r alone in the result box") << "mOutput" << Qt::Key_R << none << "";
+    }
+
+    void keysOnResultPage() {
+        QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, pressed);
+        typeText(QStringLiteral("a"));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(onResultPage());
+        QSignalSpy save(form->bbtnSaveResult, &QPushButton::clicked);
+        QSignalSpy retry(form->bbtnRetry, &QPushButton::clicked);
+        QSignalSpy copy(form->bbtnResultCopy, &QPushButton::clicked);
+        form->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+        pressKey(key, modifiers);
+        QTRY_COMPARE(save.count() + retry.count() + copy.count(), pressed.isEmpty() ? 0 : 1);
+        QCOMPARE(save.count(), pressed == u"bbtnSaveResult" ? 1 : 0);
+        QCOMPARE(retry.count(), pressed == u"bbtnRetry" ? 1 : 0);
+        QCOMPARE(copy.count(), pressed == u"bbtnResultCopy" ? 1 : 0);
+        QCOMPARE(onResultPage(), pressed != u"bbtnRetry");
+    }
+
+    void underlinedLetters_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("Alt+C in the text box")
+            << "mText2Convert" << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("Alt+C in a spin box")
+            << "seHeight" << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("c alone on the check box") << "cbRender" << Qt::KeyboardModifiers() << true;
+        QTest::newRow("c alone on a radio button")
+            << "rbContinue" << Qt::KeyboardModifiers() << true;
+        QTest::newRow("c alone on the font button")
+            << "bbtnFont" << Qt::KeyboardModifiers() << true;
+        QTest::newRow("c alone in the usable characters")
+            << "edChars" << Qt::KeyboardModifiers() << false;
+    }
+
+    void underlinedLetters() {
+        QFETCH(QString, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, converts);
+        typeText(QStringLiteral("a"));
+        QWidget* target = form->findChild<QWidget*>(focus);
+        target->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_C, modifiers);
+        if (converts) {
+            QTRY_VERIFY(onResultPage());
+            QCOMPARE(beeps, 1);
+            QVERIFY(form->cbRender->isChecked());
+        } else {
+            QTest::qWait(150);
+            QVERIFY(!onResultPage());
+            QCOMPARE(form->edChars->text(), QStringLiteral("c"));  // typed over the selection
+        }
+    }
+
+    void altCWhileConvertDisabled() {
+        form->edChars->setFocus();
+        pressKey(Qt::Key_C, Qt::AltModifier);
+        QTest::qWait(150);
+        QVERIFY(!onResultPage());
+        QCOMPARE(beeps, 0);
+    }
+
+    void ctrlTabSwitchesOnlyTheOuterPages_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("from the text box")
+            << "mText2Convert" << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("from the inner tab strip")
+            << "pcInput" << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+Tab from the inner tab strip")
+            << "pcInput" << (Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+    void ctrlTabSwitchesOnlyTheOuterPages() {
+        QFETCH(QString, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        typeText(QStringLiteral("a"));
+        form->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Tab, modifiers);
+        QVERIFY(onResultPage());
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+        QCOMPARE(beeps, 1);
+        pressKey(Qt::Key_Tab, modifiers);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+    }
+
+    void ctrlTabRefusedWhileDisabled() {
+        form->mText2Convert->setFocus();
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(!onResultPage());
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+    }
+
+    void arrowKeysOnTheTabStripAsk() {
+        form->pcMain->tabBar()->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Right);
+        QVERIFY(!onResultPage());  // refused, silently
+        typeText(QStringLiteral("a"));
+        form->pcMain->tabBar()->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Right);
+        QVERIFY(onResultPage());
+        QCOMPARE(beeps, 1);
+    }
+
+    // ---- Resizing ----
+
+    void resizing_data() {
+        QTest::addColumn<QSize>("growth");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        const QSize wider(100, 0);
+        const QSize taller(0, 100);
+        QTest::newRow("wider: edChars") << wider << "edChars" << QRect(116, 256, 372, 21);
+        QTest::newRow("wider: seHeight") << wider << "seHeight" << QRect(394, 286, 285, 22);
+        QTest::newRow("wider: pcInput") << wider << "pcInput" << QRect(2, 0, 679, 250);
+        QTest::newRow("wider: mText2Convert") << wider << "mText2Convert" << QRect(0, 27, 670, 189);
+        QTest::newRow("wider: rbShuffle") << wider << "rbShuffle" << QRect(494, 258, 65, 17);
+        QTest::newRow("wider: rbContinue") << wider << "rbContinue" << QRect(565, 258, 66, 17);
+        QTest::newRow("wider: cbRender") << wider << "cbRender" << QRect(638, 258, 41, 17);
+        QTest::newRow("wider: bbtnFont") << wider << "bbtnFont" << QRect(649, 5, 21, 21);
+        QTest::newRow("wider: sbTextLeft") << wider << "sbTextLeft" << QRect(509, 5, 21, 21);
+        QTest::newRow("wider: Label1") << wider << "Label1" << QRect(8, 259, 102, 13);
+        QTest::newRow("wider: lblWidth") << wider << "lblWidth" << QRect(8, 289, 37, 13);
+        QTest::newRow("wider: lblHeight") << wider << "lblHeight" << QRect(349, 289, 39, 13);
+        QTest::newRow("wider: seWidth") << wider << "seWidth" << QRect(57, 286, 286, 22);
+        QTest::newRow("wider: Convert") << wider << "bbtnConvertText" << QRect(304, 317, 75, 25);
+        QTest::newRow("wider: mOutput") << wider << "mOutput" << QRect(3, 3, 678, 308);
+        QTest::newRow("wider: copy") << wider << "bbtnResultCopy" << QRect(638, 7, 21, 21);
+        // Neither side: the centre at the same fraction of the width, less half the width.
+        // Save: 154 * 684 / 584 = 180.4 -> 180, less 52; Retry: 429 -> 502.5 -> 502, less 52.
+        QTest::newRow("wider: Save") << wider << "bbtnSaveResult" << QRect(128, 317, 105, 25);
+        QTest::newRow("wider: Retry") << wider << "bbtnRetry" << QRect(450, 317, 105, 25);
+        QTest::newRow("taller: edChars") << taller << "edChars" << QRect(116, 356, 272, 21);
+        QTest::newRow("taller: Label1") << taller << "Label1" << QRect(8, 359, 102, 13);
+        QTest::newRow("taller: Convert") << taller << "bbtnConvertText" << QRect(254, 417, 75, 25);
+        QTest::newRow("taller: pcInput") << taller << "pcInput" << QRect(2, 0, 579, 350);
+        QTest::newRow("taller: mText2Convert")
+            << taller << "mText2Convert" << QRect(0, 27, 570, 289);
+        QTest::newRow("taller: bbtnFont") << taller << "bbtnFont" << QRect(549, 5, 21, 21);
+        QTest::newRow("taller: mOutput") << taller << "mOutput" << QRect(3, 3, 578, 408);
+        QTest::newRow("taller: Retry") << taller << "bbtnRetry" << QRect(377, 417, 105, 25);
+    }
+
+    void resizing() {
+        QFETCH(QSize, growth);
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        typeText(QStringLiteral("a"));
+        form->resize(form->size() + growth);
+        QWidget* widget = form->findChild<QWidget*>(name);
+        if (form->tsOutput->isAncestorOf(widget)) {
+            form->pcMain->setActivePage(form->tsOutput);
+        }
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    void smallestSize() {
+        form->resize(100, 100);
+        QVERIFY(form->frameGeometry().width() >= 450);
+        QVERIFY(form->frameGeometry().height() >= 230);
+    }
+
+    // ---- Spin boxes ----
+
+    void spinBoxValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << "80,5" << 0;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("negative") << "-20" << -20;
+        QTest::newRow("plus sign") << "+7" << 7;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("beyond 32 bits") << "2147483648" << 0;
+    }
+
+    void spinBoxValue() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        form->seWidth->setFocus();
+        form->seWidth->setText(text);
+        form->edChars->setFocus();  // leaving the box keeps the text as it is
+        QCOMPARE(form->seWidth->text(), text);
+        QCOMPARE(form->seWidth->value(), value);
+    }
+
+    void spinBoxSteps_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("up from 80") << "80" << Qt::Key_Up << "90";
+        QTest::newRow("down from 80") << "80" << Qt::Key_Down << "70";
+        QTest::newRow("down from 0") << "0" << Qt::Key_Down << "-10";
+        QTest::newRow("up from a text") << "abc" << Qt::Key_Up << "10";
+        QTest::newRow("page up does nothing") << "80" << Qt::Key_PageUp << "80";
+    }
+
+    void spinBoxSteps() {
+        QFETCH(QString, text);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, result);
+        form->seWidth->setText(text);
+        form->seWidth->setFocus();
+        pressKey(key);
+        QCOMPARE(form->seWidth->text(), result);
+    }
+
+    void spinBoxArrowButtons() {
+        form->seHeight->stepUp();
+        QCOMPARE(form->seHeight->value(), 35);
+        form->seHeight->stepDown();
+        form->seHeight->stepDown();
+        QCOMPARE(form->seHeight->value(), 15);
+    }
+
+    void spinBoxTyping() {
+        form->seWidth->setText(QString());
+        form->seWidth->setFocus();
+        QTest::keyClicks(form->seWidth, QStringLiteral("1a2,5 x-+"));
+        QCOMPARE(form->seWidth->text(), QStringLiteral("12,5-+"));
+        QCOMPARE(beeps, 3);
+        QApplication::clipboard()->setText(QStringLiteral("x y"));
+        pressKey(Qt::Key_V, Qt::ControlModifier);  // pasted text is kept as it is
+        QCOMPARE(form->seWidth->text(), QStringLiteral("12,5-+x y"));
+        QCOMPARE(beeps, 3);
+    }
+
+    // ---- Conversions ----
+
+    void conversionIsTheEngines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<bool>("inverse");
+        QTest::addColumn<QString>("width");
+        QTest::newRow("defaults") << "Bonjour" << 0 << true << true << "80";
+        QTest::newRow("in order, not inverse") << "Deux\nlignes" << 0 << false << false << "80";
+        QTest::newRow("centred") << "A\nBBBBBB" << 1 << true << true << "40";
+        QTest::newRow("right") << "é\nÀ bientôt" << 2 << false << true << "30";
+        QTest::newRow("width zero") << "x" << 0 << true << true << "0";
+    }
+
+    void conversionIsTheEngines() {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(bool, random);
+        QFETCH(bool, inverse);
+        QFETCH(QString, width);
+        form->mText2Convert->setPlainText(text);
+        form->mText2Convert->setAlignment(static_cast<scrivolt::TextAlignment>(alignment));
+        form->rbContinue->setChecked(!random);
+        form->cbRender->setChecked(inverse);
+        form->seWidth->setText(width);
+        scrivolt::resetProcessPickGenerator(12345);
+
+        scrivolt::ConversionSettings settings;
+        settings.pickMode = random ? scrivolt::PickMode::Random : scrivolt::PickMode::InOrder;
+        settings.inverse = inverse;
+        settings.width = width.toInt();
+        scrivolt::PickGenerator generator(12345);
+        std::vector<QByteArray> expected;
+        scrivolt::TextToArt(form->mText2Convert->presentedLines(), scrivolt::TextFont{},
+                            static_cast<scrivolt::TextAlignment>(alignment), settings, generator,
+                            [&](const QByteArray& line) { expected.push_back(line); });
+
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(onResultPage());
+        QCOMPARE(form->mOutput->textBytes(), artText(expected));
+        QCOMPARE(scrivolt::processPickGenerator().PickSeed(), generator.PickSeed());
+        QCOMPARE(beeps, 1);
+        QVERIFY(reports.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(form->mOutput->updatesEnabled());
+    }
+
+    void maskConversionIsTheEngines() {
+        loadMask();
+        form->rbContinue->setChecked(true);
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        std::vector<QByteArray> expected;
+        scrivolt::PickGenerator generator;
+        scrivolt::ConversionSettings settings;
+        settings.pickMode = scrivolt::PickMode::InOrder;
+        scrivolt::BitmapToText(monoPicture(40, 20), settings, generator,
+                               [&](const QByteArray& line) { expected.push_back(line); });
+        QCOMPARE(form->mOutput->textBytes(), artText(expected));
+        QCOMPARE(beeps, 1);
+    }
+
+    void refusedGrid() {
+        typeText(QStringLiteral("a"));
+        form->seWidth->setText(QStringLiteral("100000"));
+        form->seHeight->setText(QStringLiteral("100000"));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QCOMPARE(reports, QStringList{QStringLiteral("Ressources système insuffisantes.")});
+        QCOMPARE(beeps, 0);
+        QVERIFY(onResultPage());
+        QVERIFY(form->mOutput->toPlainText().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(form->mOutput->updatesEnabled());
+        // The program carries on: the next conversion works.
+        form->seWidth->setValue(10);
+        form->seHeight->setValue(2);
+        clickTab("pcMain", 0);
+        clickTab("pcMain", 1);
+        QCOMPARE(form->mOutput->document()->blockCount(), 3);
+        QCOMPARE(beeps, 1);
+    }
+
+    void centredTextWrapsInTheBox() {
+        const QString words = QStringLiteral("mot ").repeated(100).trimmed();
+        form->mText2Convert->setPlainText(words);
+        QCOMPARE(form->mText2Convert->presentedLines().size(), std::size_t{1});
+        form->mText2Convert->setAlignment(scrivolt::TextAlignment::Center);
+        const std::vector<QByteArray> pieces = form->mText2Convert->presentedLines();
+        QVERIFY(pieces.size() > 1);
+        QByteArray joined;
+        const QFontMetrics metrics(form->mText2Convert->font());
+        for (const QByteArray& piece : pieces) {
+            joined += piece;
+            QVERIFY(metrics.horizontalAdvance(scrivolt::decodeCodePage(piece).trimmed()) <=
+                    form->mText2Convert->viewport()->width());
+        }
+        QCOMPARE(joined, scrivolt::encodeCodePage(words));
+
+        // A window never shown presents the lines at the box's width too.
+        TfrmMain hidden;
+        hidden.mText2Convert->setPlainText(words);
+        hidden.mText2Convert->setAlignment(scrivolt::TextAlignment::Center);
+        QCOMPARE(hidden.mText2Convert->presentedLines(), pieces);
+        QVERIFY(!hidden.isVisible());
+
+        // Wider, fewer pieces.
+        form->resize(form->width() + 400, form->height());
+        QVERIFY(form->mText2Convert->presentedLines().size() < pieces.size());
+    }
+
+    void presentedLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("empty") << "" << QList<QByteArray>{};
+        QTest::newRow("final break left out") << "AB\nCD\n" << QList<QByteArray>{"AB", "CD"};
+        QTest::newRow("two final breaks") << "AB\n\n" << QList<QByteArray>{"AB", ""};
+        QTest::newRow("empty line inside") << "AB\n\nCD" << QList<QByteArray>{"AB", "", "CD"};
+        QTest::newRow("code page") << "é€" << QList<QByteArray>{"\xE9\x80"};
+        QTest::newRow("long line cut")
+            << QString(5000, u'x') << QList<QByteArray>{QByteArray(4096, 'x')};
+    }
+
+    void presentedLines() {
+        QFETCH(QString, text);
+        QFETCH(QList<QByteArray>, lines);
+        form->mText2Convert->setPlainText(text);
+        const std::vector<QByteArray> presented = form->mText2Convert->presentedLines();
+        QCOMPARE(QList<QByteArray>(presented.begin(), presented.end()), lines);
+    }
+
+    // ---- The text boxes' bytes ----
+
+    void textBytes() {
+        QSignalSpy changes(form->mText2Convert, &TMemo::textChanged);
+        QVERIFY(form->mText2Convert->setTextBytes("Ligne \xE9\r\nDeux\r\n"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(form->mText2Convert->toPlainText(), QStringLiteral("Ligne é\nDeux\n"));
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArray("Ligne \xE9\r\nDeux\r\n"));
+        QVERIFY(convertEnabled());
+        QVERIFY(!form->mText2Convert->setTextBytes("Ligne \xE9\r\nDeux\r\n"));
+        QCOMPARE(changes.count(), 1);
+        form->mText2Convert->setAlignment(scrivolt::TextAlignment::Right);
+        form->mText2Convert->setFont(QFont(QStringLiteral("Liberation Serif"), 20));
+        QCOMPARE(changes.count(), 1);  // alignment and font are no change of the text
+        QCOMPARE(form->mText2Convert->textFont().family, QStringLiteral("Liberation Serif"));
+    }
+
+    // ---- The error report ----
+
+    void reportText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Ressources système insuffisantes"
+                                << "Ressources système insuffisantes.";
+        QTest::newRow("full stop") << "Fini."
+                                   << "Fini.";
+        QTest::newRow("exclamation mark, below the full stop") << "Non !"
+                                                               << "Non !";
+        QTest::newRow("accented letter") << "Été"
+                                         << "Été.";
+        QTest::newRow("digit") << "Erreur 5"
+                               << "Erreur 5.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void reportText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorReportText(message), shown);
+    }
+
+    void defaultErrorReportBox() {
+        QApplication::setApplicationDisplayName(QStringLiteral("Scrivolt"));
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->accept();
+        });
+        showDefaultErrorReport(form.get(), QStringLiteral("Ressources système insuffisantes"));
+        QCOMPARE(title, QStringLiteral("Scrivolt"));
+        QCOMPARE(text, QStringLiteral("Ressources système insuffisantes."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "window_test.moc"
