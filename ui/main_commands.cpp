@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "engine/codepage.h"
-#include "engine/errors.h"
 #include "engine/mask_picture.h"
 #include "ui/file_dialogs.h"
 #include "ui/main.h"
@@ -26,6 +25,16 @@ const QString kSaveFailed = QStringLiteral("Erreur pendant la sauvegarde");
 class EClipboardUnavailable : public std::runtime_error {
 public:
     EClipboardUnavailable() : std::runtime_error("Impossible d'ouvrir le Presse-papiers") {}
+};
+
+// Shows the hourglass while a large file is read, taken into a box or written; restores the
+// cursor on every way out.
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 }  // namespace
@@ -46,18 +55,22 @@ void TfrmMain::bbtnTextLoadClick() {
     if (path.isEmpty()) {
         return;
     }
-    const std::optional<QByteArray> text = scrivolt::loadTextFile(path);
-    if (!text) {
-        // The box keeps what the user typed: a file that could not be read replaces nothing.
-        scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
-        return;
+    bool loaded = false;
+    {
+        TWaitCursor busy;
+        if (const std::optional<QByteArray> text = scrivolt::loadTextFile(path)) {
+            try {
+                // Emits the change event once, and only when the text differs; that runs the
+                // Convert state check.
+                mText2Convert->setTextBytes(*text);
+                loaded = true;
+            } catch (const std::bad_alloc&) {
+                // The box could not take the text.
+            }
+        }
     }
-    try {
-        // Emits the change event once, and only when the text differs; that runs the Convert
-        // state check.
-        mText2Convert->setTextBytes(*text);
-    } catch (const std::bad_alloc&) {
-        // The box could not take the text; it keeps its own.
+    if (!loaded) {
+        // The box keeps what the user typed: a file that could not be read replaces nothing.
         scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
     }
 }
@@ -122,10 +135,18 @@ void TfrmMain::imgInputClick() {
         return;
     }
     QImage mask;
-    try {
-        mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(path));
-    } catch (const std::exception&) {
-        // Any failure of reading or reducing: the previous mask stays, shown as it was.
+    bool loaded = false;
+    {
+        TWaitCursor busy;
+        try {
+            mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(path));
+            loaded = true;
+        } catch (const std::exception&) {
+            // Any failure of reading or reducing.
+        }
+    }
+    if (!loaded) {
+        // The previous mask stays, shown as it was, and the Convert state is not checked.
         scrivolt::MessageDlg(kLoadFailed, scrivolt::mtWarning, scrivolt::mbOK);
         return;
     }
@@ -138,7 +159,16 @@ void TfrmMain::SaveMemoToFile(TMemo* memo) {
     if (path.isEmpty()) {
         return;
     }
-    if (!scrivolt::saveTextFile(path, memo->textBytes())) {
+    bool saved = false;
+    {
+        TWaitCursor busy;
+        try {
+            saved = scrivolt::saveTextFile(path, memo->textBytes());
+        } catch (const std::bad_alloc&) {
+            // No memory for the box's bytes: nothing was written.
+        }
+    }
+    if (!saved) {
         scrivolt::MessageDlg(kSaveFailed, scrivolt::mtWarning, scrivolt::mbOK);
     }
 }

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     QStringList reports;
     QStringList warnings;
+    bool hourglassOverWarning = false;
 
     QString pathOf(const QString& name) const { return folder->filePath(name); }
 
@@ -66,6 +67,7 @@ private:
     void closeWarningsAsTheyCome() {
         whenModalShown<QMessageBox>([this](QMessageBox* box) {
             warnings << box->text();
+            hourglassOverWarning = hourglassOverWarning || QGuiApplication::overrideCursor();
             box->defaultButton()->click();
             closeWarningsAsTheyCome();
         });
@@ -140,6 +142,7 @@ private slots:
         form = std::make_unique<TfrmMain>();
         reports.clear();
         warnings.clear();
+        hourglassOverWarning = false;
         form->desktop.beep = [] {};
         form->desktop.reportError = [this](QWidget*, const QString& message) {
             reports << message;
@@ -157,6 +160,9 @@ private slots:
         form.reset();
         folder.reset();
         QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
+        // The hourglass of a long load or save is gone, and was gone before any warning.
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(!hourglassOverWarning);
     }
 
     // ---- Loading a text ----
