@@ -44,14 +44,10 @@ std::uint64_t readAllWords(const QImage& mask) {
     return any;
 }
 
-double secondsOfFastestReadPass(const QImage& mask) {
-    double fastest = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(readAllWords(mask));
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return fastest;
+double secondsOf(const auto& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_ReadPass(benchmark::State& state) {
@@ -70,17 +66,19 @@ void BM_BitmapToText(benchmark::State& state) {
     scrivolt::PickGenerator generator;
     std::size_t characters = 0;
     const scrivolt::LineSink sink = [&](const QByteArray& line) { characters += line.size(); };
-    const double readSeconds = secondsOfFastestReadPass(mask);
+    // A read pass before each conversion, timed apart, so that both see the same load.
+    double readSeconds = 0;
     double convertSeconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        scrivolt::BitmapToText(mask, settings, generator, sink);
-        convertSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        readSeconds += secondsOf([&] { benchmark::DoNotOptimize(readAllWords(mask)); });
+        const double seconds =
+            secondsOf([&] { scrivolt::BitmapToText(mask, settings, generator, sink); });
+        convertSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(characters);
-    const double perConversion = convertSeconds / static_cast<double>(state.iterations());
-    state.counters["read_ms"] = readSeconds * 1e3;
-    state.counters["ratio"] = perConversion / readSeconds;
+    state.counters["read_ms"] = readSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = convertSeconds / readSeconds;
     state.SetBytesProcessed(state.iterations() * mask.sizeInBytes());
 }
 
@@ -93,7 +91,10 @@ void maskSizesAndGrids(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_ReadPass)->Arg(8000)->Arg(32768)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BitmapToText)->Apply(maskSizesAndGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BitmapToText)
+    ->Apply(maskSizesAndGrids)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
