@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
@@ -33,6 +35,10 @@ namespace {
 
 // The glyph cache keeps rendered coverage up to this many bytes (the boxes are kept apart).
 constexpr std::int64_t kGlyphCoverageBudget = std::int64_t{64} << 20;
+
+// Up to this pixel size glyphs are drawn from the font engine's glyph images, beyond it from
+// their outlines: the size at which Qt's own text drawing switches likewise.
+constexpr int kLargestGlyphImageSize = 64;
 
 // Plain text is shaped in pieces of at most this many characters: Qt's advances are 26.6
 // fixed-point numbers, which a whole line of 4096 wide glyphs at the largest size overflows.
@@ -272,29 +278,67 @@ struct TextLineRenderer::Impl {
         return slot;
     }
 
+    // Renders a glyph's whole coverage as 8-bit alpha, with the image's top-left corner
+    // relative to the pen position on the baseline. Up to kLargestGlyphImageSize pixels this
+    // is the font engine's own glyph image, as Qt draws such text; larger glyphs are filled
+    // from their outlines, as Qt draws those, into an image of their own that is let go at
+    // once (the font engine would keep its large images for the program's lifetime).
+    QImage renderCoverage(const QRawFont& raw, quint32 glyph, QPoint& topLeft) const {
+        if (font.pixelSize() <= kLargestGlyphImageSize) {
+            QImage image = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+            const QRectF bounds = raw.boundingRect(glyph);
+            topLeft = QPoint(static_cast<int>(std::floor(bounds.left())),
+                             static_cast<int>(std::floor(bounds.top())));
+            if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+                QImage coverage(image.size(), QImage::Format_Alpha8);
+                for (int y = 0; y < image.height(); ++y) {
+                    uchar* row = coverage.scanLine(y);
+                    for (int x = 0; x < image.width(); ++x) {
+                        row[x] = image.pixelIndex(x, y) != 0 ? 255 : 0;
+                    }
+                }
+                return coverage;
+            }
+            if (image.format() != QImage::Format_Alpha8) {
+                image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_Alpha8)
+                                                : image.convertToFormat(QImage::Format_Grayscale8);
+                image.reinterpretAsFormat(QImage::Format_Alpha8);
+            }
+            return image;
+        }
+        const QPainterPath outline = raw.pathForGlyph(glyph);
+        const QRectF bounds = outline.controlPointRect();
+        if (outline.isEmpty() || bounds.isEmpty()) {
+            topLeft = QPoint();
+            return QImage(0, 0, QImage::Format_Alpha8);
+        }
+        // One spare pixel on each side: the fill's smoothing never reaches past it.
+        const int left = static_cast<int>(std::floor(bounds.left())) - 1;
+        const int top = static_cast<int>(std::floor(bounds.top())) - 1;
+        const int right = static_cast<int>(std::ceil(bounds.right())) + 1;
+        const int bottom = static_cast<int>(std::ceil(bounds.bottom())) + 1;
+        QImage image(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            throw EOutOfResources();
+        }
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-left, -top);
+            painter.fillPath(outline, Qt::black);
+        }
+        topLeft = QPoint(left, top);
+        return image.convertToFormat(QImage::Format_Alpha8);
+    }
+
     // Renders a glyph's coverage, records its box and keeps the coverage as runs.
     const GlyphCoverage& renderGlyph(std::uint64_t key) {
         const QRawFont& raw = fonts[key >> 32];
         const auto glyph = static_cast<quint32>(key & 0xFFFFFFFFu);
-        QImage image = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
-        if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
-            QImage coverage(image.size(), QImage::Format_Alpha8);
-            for (int y = 0; y < image.height(); ++y) {
-                uchar* row = coverage.scanLine(y);
-                for (int x = 0; x < image.width(); ++x) {
-                    row[x] = image.pixelIndex(x, y) != 0 ? 255 : 0;
-                }
-            }
-            image = coverage;
-        } else if (image.format() != QImage::Format_Alpha8) {
-            image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_Alpha8)
-                                            : image.convertToFormat(QImage::Format_Grayscale8);
-            image.reinterpretAsFormat(QImage::Format_Alpha8);
-        }
-        const QRectF bounds = raw.boundingRect(glyph);
-        boxes[key] =
-            GlyphBox{static_cast<int>(std::floor(bounds.left())),
-                     static_cast<int>(std::floor(bounds.top())), image.width(), image.height()};
+        QPoint topLeft;
+        const QImage image = renderCoverage(raw, glyph, topLeft);
+        boxes[key] = GlyphBox{topLeft.x(), topLeft.y(), image.width(), image.height()};
 
         GlyphCoverage coverage = encodeCoverage(image);
         const std::int64_t bytes = coverage.bytes();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -257,10 +258,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextRowsTest, testing::ValuesIn(rasterCases()), 
 
 // ---- The drawing primitive ----
 
-// Up to 64 pixels Qt draws text from the same glyph images, so the two drawings must agree.
-TEST(TextLineRendererTest, DrawsAsQtDrawsGlyphImages) {
+// Up to 64 pixels Qt draws text from the same glyph images, so the two drawings must agree
+// exactly; beyond, both fill the glyphs' outlines.
+TEST(TextLineRendererTest, DrawsAsQtDraws) {
     const QByteArray line = "Hello, W\xF6rld! \xC9jf_gy AVAT 0123 \x80\x97";
-    for (int pixelSize : {11, 30, 64}) {
+    for (int pixelSize : {11, 30, 64, 65, 200}) {
         for (int style = 0; style < 4; ++style) {
             const TextFont font = fontOf(pixelSize, style & 1, style & 2);
             SCOPED_TRACE(testing::Message() << pixelSize << " px, style " << style);
@@ -285,7 +287,23 @@ TEST(TextLineRendererTest, DrawsAsQtDrawsGlyphImages) {
                 painter.setPen(Qt::black);
                 painter.drawText(QPoint(4, 3 + metrics.ascent()), decodeCodePage(line));
             }
-            EXPECT_TRUE(ours == qt);
+            if (pixelSize <= 64) {
+                EXPECT_TRUE(ours == qt);
+                continue;
+            }
+            // Larger text is filled from outlines, glyph by glyph here and the whole line at
+            // once in Qt: shades may differ by a few levels, whiteness nowhere.
+            int largestDifference = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = ours.pixel(x, y);
+                    const QRgb b = qt.pixel(x, y);
+                    ASSERT_EQ((a & 0xFFFFFFu) == 0xFFFFFFu, (b & 0xFFFFFFu) == 0xFFFFFFu)
+                        << "at " << x << ", " << y;
+                    largestDifference = std::max(largestDifference, std::abs(qRed(a) - qRed(b)));
+                }
+            }
+            EXPECT_LE(largestDifference, 4);
         }
     }
 }
