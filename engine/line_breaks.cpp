@@ -53,10 +53,16 @@ QByteArray normaliseLoadedText(QByteArrayView bytes) {
 }
 
 std::vector<QByteArray> splitCrLfLines(QByteArrayView text) {
+    const QByteArrayView crLf("\r\n");
+    qsizetype breaks = 0;
+    for (qsizetype at = text.indexOf(crLf); at >= 0; at = text.indexOf(crLf, at + 2)) {
+        ++breaks;
+    }
     std::vector<QByteArray> lines;
+    lines.reserve(static_cast<std::size_t>(breaks + 1));
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(QByteArrayView("\r\n"), start);
+        qsizetype end = text.indexOf(crLf, start);
         if (end < 0) {
             end = text.size();
         }
