@@ -85,7 +85,12 @@ QString chooseFile(QFileDialog& dialog) {
         dialog.selectFile(confirmedFile);
     }
     showEveryFileForAllFilesType(dialog);
+    const QString startFolder = dialog.directory().absolutePath();
+    const QString startFilter = dialog.selectedNameFilter();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        // Where the user browsed before cancelling is forgotten.
+        dialog.setDirectory(startFolder);
+        dialog.selectNameFilter(startFilter);
         return {};
     }
     const QString chosen = dialog.selectedFiles().constFirst();

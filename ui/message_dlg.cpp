@@ -63,40 +63,17 @@ private:
     }
 };
 
-QString captionOf(TMsgDlgType type) {
-    switch (type) {
-        case mtError:
-            return QStringLiteral("Erreur");
-        case mtInformation:
-            return QStringLiteral("Information");
-        case mtWarning:
-            break;
-    }
-    return QStringLiteral("Avertissement");
-}
-
-QMessageBox::Icon iconOf(TMsgDlgType type) {
-    switch (type) {
-        case mtError:
-            return QMessageBox::Critical;
-        case mtInformation:
-            return QMessageBox::Information;
-        case mtWarning:
-            break;
-    }
-    return QMessageBox::Warning;
-}
-
 }  // namespace
 
 void MessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) {
+    Q_UNUSED(type);     // mtWarning is the only kind
     Q_UNUSED(buttons);  // mbOK is the only choice
     // No parent: the box is centred on the screen rather than over a window; exec() makes it
     // modal for the whole application.
     TSilentMessageBox box;
     box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(captionOf(type));
-    box.setIcon(iconOf(type));
+    box.setWindowTitle(QStringLiteral("Avertissement"));
+    box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

@@ -42,6 +42,7 @@ private slots:
     void fileDialogsAreSetUp();
     void fontDialogIsQtsOwn();
     void cancelledDialogGivesNoFile();
+    void longWarningWrapsAtHalfTheScreen();
     void dialogRemembersTheConfirmedFileAndType();
     void typedNameWithoutExtensionGetsTxt();
     void openDialogRefusesAMissingFile();
@@ -163,11 +164,34 @@ void DialogsTest::fontDialogIsQtsOwn() {
 }
 
 void DialogsTest::cancelledDialogGivesNoFile() {
+    QTemporaryDir folder;
     QWidget window;
     QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
-    auto ran = whenModalShown<QFileDialog>([](QFileDialog* shown) { shown->reject(); });
+    dialog->setDirectory(folder.path());
+    auto ran = whenModalShown<QFileDialog>([](QFileDialog* shown) {
+        shown->setDirectory(QDir::rootPath());
+        shown->selectNameFilter(QStringLiteral("Tous les fichiers (*.*)"));
+        shown->reject();
+    });
     QCOMPARE(scrivolt::chooseFile(*dialog), QString());
     QVERIFY(*ran);
+    // Where the user browsed before cancelling is forgotten.
+    QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Fichier texte (*.txt)"));
+}
+
+void DialogsTest::longWarningWrapsAtHalfTheScreen() {
+    int width = 0;
+    int halfScreen = 0;
+    auto ran = whenModalShown<QMessageBox>([&](QMessageBox* box) {
+        width = box->width();
+        halfScreen = box->screen()->availableGeometry().width() / 2;
+        box->buttons().constFirst()->click();
+    });
+    scrivolt::MessageDlg(QStringLiteral("Erreur pendant le chargement ").repeated(20),
+                         scrivolt::mtWarning, scrivolt::mbOK);
+    QVERIFY(*ran);
+    QVERIFY2(width < halfScreen + 150, qPrintable(QString::number(width)));
 }
 
 void DialogsTest::dialogRemembersTheConfirmedFileAndType() {
