@@ -371,6 +371,17 @@ QImage readBitmap(QFile& file) {
         failLoading("image illisible ou invalide");
     }
     QImage picture;
+    if (layout.compression == kCompressionRle4 || layout.compression == kCompressionRle8) {
+        // Run-length codes may skip pixels (a move, an early end), which Qt's reader leaves as
+        // the memory held them: start from colour index 0 everywhere. The reader fills a
+        // picture of the right size and format in place.
+        picture = QImage(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                         QImage::Format_Indexed8);
+        if (picture.isNull()) {
+            failLoading("mémoire insuffisante pour l'image");
+        }
+        picture.fill(0);
+    }
     // Every other depth is read into at most 32 bits a pixel.
     const ScopedAllocationLimit limit(kMaxPicturePixels * 4);
     QImageReader reader(&file, QByteArrayLiteral("bmp"));

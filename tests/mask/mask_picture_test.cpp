@@ -320,6 +320,25 @@ TEST_F(MaskPictureTest, RunLengthPicturesLoadWithOrWithoutTheirEndCode) {
     }
 }
 
+TEST_F(MaskPictureTest, PixelsSkippedByRunLengthCodesTakeTheFirstColour) {
+    // A move three pixels right on the bottom row, one black pixel, then the end.
+    BmpSpec spec = runLengthSpec(QByteArray::fromHex("0002 0300 0101 0001"));
+    spec.width = 300;  // larger than a byte's count, so the memory is Qt's own allocation
+    spec.height = 40;
+    spec.colours = {kWhite, kBlack};
+    const QImage mask =
+        reduceToOneBit(loadBitmapFile(write(QStringLiteral("rle_skips.bmp"), makeBmp(spec))));
+    ASSERT_EQ(mask.size(), QSize(300, 40));
+    int black = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            black += mask.pixel(x, y) == kBlack ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(black, 1);
+    EXPECT_EQ(mask.pixel(3, 39), kBlack);  // three right of the bottom row's start
+}
+
 TEST_F(MaskPictureTest, TopDownPictureLoadsTheRightWayUp) {
     BmpSpec spec = kTinyMask;
     spec.height = -2;  // the first stored row is now the top one
