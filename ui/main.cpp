@@ -52,6 +52,18 @@ bool isBlank(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
+// The captions were measured in Tahoma; where a wider face stands in for it, a caption that
+// would be cut off is narrowed just enough to fit its control's width.
+void narrowCaptionToFit(QWidget* control, int width) {
+    const int needed = control->sizeHint().width();
+    if (needed <= width || needed <= 0) {
+        return;
+    }
+    QFont narrower = control->font();
+    narrower.setStretch(std::max(60, 100 * width / needed - 2));  // rounding leeway
+    control->setFont(narrower);
+}
+
 QIcon iconWithDisabledForm(const QString& normal, const QString& disabled) {
     QIcon icon;
     icon.addFile(normal, {}, QIcon::Normal);
@@ -273,6 +285,11 @@ void TfrmMain::CreateControls() {
             button->setText(entry.caption);
         } else if (auto* label = qobject_cast<QLabel*>(entry.control)) {
             label->setText(entry.caption);
+        }
+        if (qobject_cast<QLabel*>(entry.control) != nullptr ||
+            qobject_cast<QRadioButton*>(entry.control) != nullptr ||
+            qobject_cast<QCheckBox*>(entry.control) != nullptr) {
+            narrowCaptionToFit(entry.control, entry.design.width());
         }
     }
 
