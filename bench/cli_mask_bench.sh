@@ -1,19 +1,21 @@
-#!/ usr / bin / env bash
-#Times whole runs of scrivolt - cli on an 8000 x 8000 one - bit picture, beside jp2a on the same
-#picture as PNG and a netpbm pipeline on it as PBM, to grids of 80 x 25 and 400 x 200, and
-#measures each run's peak memory (resident set).
+#!/usr/bin/env bash
+# Times whole runs of scrivolt-cli on an 8000 x 8000 one-bit picture, beside jp2a on the same
+# picture as PNG and a netpbm pipeline on it as PBM, to grids of 80 x 25 and 400 x 200, and
+# measures each run's peak memory (resident set).
 #
-#Usage : bench / cli_mask_bench.sh[SCRIVOLT_CLI][RUNS]
-#SCRIVOLT_CLI the program to time(default : build / cli / scrivolt - cli); build it in Release
-#RUNS runs of each command, the best one counts(default : 10)
+# Usage: bench/cli_mask_bench.sh [SCRIVOLT_CLI] [RUNS]
+#   SCRIVOLT_CLI  the program to time (default: build/cli/scrivolt-cli); build it in Release
+#   RUNS          runs of each command, the best one counts (default: 10)
 #
-#Installs jp2a, netpbm and time(Debian packages) when they are missing; they are needed only
-#here, not to build or test the program.
-set - euo pipefail
+# Installs jp2a, netpbm and time (Debian packages) when they are missing; they are needed only
+# here, not to build or test the program.
+set -euo pipefail
 
-          cli = ${1 : -build / cli / scrivolt - cli} runs = ${2 : -10} side = 8000
+cli=${1:-build/cli/scrivolt-cli}
+runs=${2:-10}
+side=8000
 
-    if[!-x "$cli"]; then
+if [ ! -x "$cli" ]; then
   echo "scrivolt-cli introuvable : $cli (construisez-le, ou donnez son chemin)" >&2
   exit 2
 fi
@@ -21,11 +23,12 @@ cli=$(realpath "$cli")
 
 needed=(jp2a netpbm time)
 missing=()
-for p in "${needed[@]}";
-do
-    if
-        !dpkg - query - W - f = '${Status}' "$p" 2 > / dev / null | grep - q 'install ok installed';
-then missing += ("$p")fi done if[$ { #missing[@] } - gt 0]; then
+for p in "${needed[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installation de : ${missing[*]}"
@@ -38,7 +41,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-#A disc with a square hole, crossed by a line two pixels thin : two colours only.
+# A disc with a square hole, crossed by a line two pixels thin: two colours only.
 pgmramp -ellipse "$side" "$side" | pamthreshold -simple -threshold=0.5 | pamtopnm > disc.pbm
 pbmmake -black $((side / 4)) $((side / 4)) > hole.pbm
 pbmmake -black "$side" 2 > line.pbm
@@ -46,84 +49,86 @@ pamcomp -xoff=$((side * 3 / 8)) -yoff=$((side * 3 / 8)) hole.pbm disc.pbm |
   pamcomp -yoff=$((side / 5)) line.pbm - | pamditherbw -threshold | pamtopnm > picture.pbm
 ppmtobmp -bpp=1 picture.pbm > picture.bmp 2> /dev/null
 pnmtopng picture.pbm > picture.png 2> /dev/null
-#The three files hold the same pixels.
-for copy in picture.bmp picture.png;
-do
-    pamditherbw -
-            threshold<<(anytopnm "$copy" 2 > / dev / null) | pamtopnm | cmp - s - picture.pbm ||
-                       echo "attention : $copy ne redonne pas les pixels de picture.pbm">& 2 done
-                          tiny = "$work/tiny.bmp" pbmmake - white 1 1 | ppmtobmp - bpp =
-                                     1> "$tiny" 2 >
-        / dev /
-            null
+# The three files hold the same pixels.
+for copy in picture.bmp picture.png; do
+  pamditherbw -threshold < <(anytopnm "$copy" 2> /dev/null) | pamtopnm | cmp -s - picture.pbm ||
+    echo "attention : $copy ne redonne pas les pixels de picture.pbm" >&2
+done
+tiny="$work/tiny.bmp"
+pbmmake -white 1 1 | ppmtobmp -bpp=1 > "$tiny" 2> /dev/null
 
-                bmp_bytes = $(stat - c % s picture.bmp) mask_mib =
-        $(awk - v s = "$side" 'BEGIN { printf "%.2f", s * s / 8 / 1048576 }') echo
-        "Image : ${side} x ${side} pixels, un bit par pixel (${mask_mib} Mio) ;"
-        "BMP $(stat -c %s picture.bmp) octets, PNG $(stat -c %s picture.png) octets,"
-        "PBM $(stat -c %s picture.pbm) octets" echo
-        "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)." echo
-#measure NAME COMMAND... : runs the command $runs times, its output to out.txt; sets
-#best_ms(the fastest run) and peak_kib(the largest peak of memory over the runs).
-        measure() {
-        local name = $1 shift best_ms = peak_kib = 0 for ((i = 0; i < runs; i++));
-        do
-            local start end ms kib start =
-                $(date + % s % N) / usr / bin / time - f % M - o mem.txt "$@" > out.txt 2 >
-                err.txt end = $(date + % s % N) ms = $(((end - start) / 1000)) kib =
-                    $(tail - n 1 mem.txt) if[-z "$best_ms"] || ["$ms" - lt "$best_ms"];
-        then best_ms = $ms;
-        fi if["$kib" - gt "$peak_kib"];
-        then peak_kib = $kib;
-        fi done local shape = if[-s out.txt];
-        then
+bmp_bytes=$(stat -c %s picture.bmp)
+mask_mib=$(awk -v s="$side" 'BEGIN { printf "%.2f", s * s / 8 / 1048576 }')
+echo "Image : ${side} x ${side} pixels, un bit par pixel (${mask_mib} Mio) ;" \
+  "BMP $(stat -c %s picture.bmp) octets, PNG $(stat -c %s picture.png) octets," \
+  "PBM $(stat -c %s picture.pbm) octets"
+echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
+echo
+
+# measure NAME COMMAND...: runs the command $runs times, its output to out.txt; sets
+# best_ms (the fastest run) and peak_kib (the largest peak of memory over the runs).
+measure() {
+  local name=$1
+  shift
+  best_ms=
+  peak_kib=0
+  for ((i = 0; i < runs; i++)); do
+    local start end ms kib
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o mem.txt "$@" > out.txt 2> err.txt
+    end=$(date +%s%N)
+    ms=$(((end - start) / 1000))
+    kib=$(tail -n 1 mem.txt)
+    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
+    if [ "$kib" -gt "$peak_kib" ]; then peak_kib=$kib; fi
+  done
+  local shape=
+  if [ -s out.txt ]; then
     shape="($(wc -l < out.txt) lignes, $(($(head -n 1 out.txt | tr -d '\r' | wc -m) - 1)) colonnes)"
   fi
   printf '  %-38s %7.1f ms %7.1f Mio   %s\n' "$name" \
     "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
     "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$shape"
-    }
-
-ratio() {
-    awk - v a = "$1" - v b = "$2" 'BEGIN { printf "%.1f", a / b }';
 }
 
-#What a run costs before any picture : starting the process and loading its libraries.
-echo "Démarrage :" measure
-     "scrivolt-cli, image de 1 pixel"
-     "$cli" --mask "$tiny" --width 80 --height 25 base_kib = $peak_kib cli_start_ms =
-         $best_ms measure "jp2a --version" jp2a-- version jp2a_start_ms = $best_ms echo
-#ratio_beyond_start A_MS A_START_MS B_MS B_START_MS : (A - A_START) / (B - B_START)
-         ratio_beyond_start() {
-    awk - v a = "$1" - v as = "$2" - v b = "$3" - v bs =
-                                               "$4" 'BEGIN { printf "%.1f", (a - as) / (b - bs) }'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+# What a run costs before any picture: starting the process and loading its libraries.
+echo "Démarrage :"
+measure "scrivolt-cli, image de 1 pixel" "$cli" --mask "$tiny" --width 80 --height 25
+base_kib=$peak_kib
+cli_start_ms=$best_ms
+measure "jp2a --version" jp2a --version
+jp2a_start_ms=$best_ms
+echo
+
+# ratio_beyond_start A_MS A_START_MS B_MS B_START_MS: (A - A_START) / (B - B_START)
+ratio_beyond_start() {
+  awk -v a="$1" -v as="$2" -v b="$3" -v bs="$4" 'BEGIN { printf "%.1f", (a - as) / (b - bs) }'
 }
 
-for
-    grid in 80x25 400x200;
-do
-w = ${grid % x* } h = ${grid #* x} echo "Grille ${w} x ${h} :" measure
-                                        "scrivolt-cli, BMP"
-                                        "$cli" --mask picture.bmp-- width "$w" --height
-                      "$h" cli_ms = $best_ms cli_kib =
-    $peak_kib measure
-    "scrivolt-cli, PNG"
-    "$cli" --mask picture.png-- width "$w" --height
-    "$h" measure "jp2a, PNG" jp2a-- size = "${w}x${h}" picture.png jp2a_ms = $best_ms jp2a_kib =
-        $peak_kib measure "netpbm, PBM (pamscale | pbmtoascii)" sh -
-        c "pamscale -xsize=$w -ysize=$((2 * h)) picture.pbm | pamditherbw -threshold | pamtopnm |
-        pbmtoascii -
-        1x2 "
-        netpbm_ms = $best_ms above_mib =
-            $(awk - v k = "$cli_kib" - v b = "$base_kib" 'BEGIN { printf "%.1f", (k - b) / 1024 }')
-                echo "  jp2a / scrivolt-cli : temps x$(ratio " $jp2a_ms " " $cli_ms
-                     ")"
-                     "(objectif : 10 ou plus), mémoire x$(ratio " $jp2a_kib " " $cli_kib
-                     ") ;"
-                     "au-delà du démarrage de chacun : temps"
-                     "x$(ratio_beyond_start " $jp2a_ms " " $jp2a_start_ms " " $cli_ms
-                     " " $cli_start_ms ")" echo
-                     "  netpbm / scrivolt-cli : temps x$(ratio " $netpbm_ms " " $cli_ms ")" echo
-                     "  mémoire de scrivolt-cli au-delà du coût fixe : ${above_mib} Mio,"
-                     "soit x$(ratio " $above_mib " " $mask_mib
-                     ") la taille du masque (objectif : 1,5 au plus)" echo done
+for grid in 80x25 400x200; do
+  w=${grid%x*}
+  h=${grid#*x}
+  echo "Grille ${w} x ${h} :"
+  measure "scrivolt-cli, BMP" "$cli" --mask picture.bmp --width "$w" --height "$h"
+  cli_ms=$best_ms
+  cli_kib=$peak_kib
+  measure "scrivolt-cli, PNG" "$cli" --mask picture.png --width "$w" --height "$h"
+  measure "jp2a, PNG" jp2a --size="${w}x${h}" picture.png
+  jp2a_ms=$best_ms
+  jp2a_kib=$peak_kib
+  measure "netpbm, PBM (pamscale | pbmtoascii)" \
+    sh -c "pamscale -xsize=$w -ysize=$((2 * h)) picture.pbm | pamditherbw -threshold | pamtopnm |
+           pbmtoascii -1x2"
+  netpbm_ms=$best_ms
+  above_mib=$(awk -v k="$cli_kib" -v b="$base_kib" 'BEGIN { printf "%.1f", (k - b) / 1024 }')
+  echo "  jp2a / scrivolt-cli : temps x$(ratio "$jp2a_ms" "$cli_ms")" \
+    "(objectif : 10 ou plus), mémoire x$(ratio "$jp2a_kib" "$cli_kib") ;" \
+    "au-delà du démarrage de chacun : temps" \
+    "x$(ratio_beyond_start "$jp2a_ms" "$jp2a_start_ms" "$cli_ms" "$cli_start_ms")"
+  echo "  netpbm / scrivolt-cli : temps x$(ratio "$netpbm_ms" "$cli_ms")"
+  echo "  mémoire de scrivolt-cli au-delà du coût fixe : ${above_mib} Mio," \
+    "soit x$(ratio "$above_mib" "$mask_mib") la taille du masque (objectif : 1,5 au plus)"
+  echo
+done
