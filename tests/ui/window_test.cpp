@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -248,6 +249,31 @@ private slots:
         for (QToolButton* button : {form->sbTextLeft, form->sbTextCenter, form->sbTextRight}) {
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         }
+    }
+
+    void pictureShownCentredAndCut() {
+        form->pcInput->setActivePage(form->tsImage);
+        // Smaller than the control: centred, the panel around it.
+        QImage small(10, 6, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        form->imgInput->setPicture(small);
+        QImage shown = form->imgInput->grab().toImage();
+        const QPoint origin((form->imgInput->width() - 10) / 2, (form->imgInput->height() - 6) / 2);
+        QCOMPARE(shown.pixelColor(origin), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(origin + QPoint(9, 5)), QColor(Qt::red));
+        QVERIFY(shown.pixelColor(origin + QPoint(10, 5)) != QColor(Qt::red));
+        QVERIFY(shown.pixelColor(origin - QPoint(1, 1)) != QColor(Qt::red));
+        // Larger: its middle shows, the rest is cut off.
+        QImage large(2000, 1000, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QPainter(&large).fillRect(QRect(999, 499, 2, 2), Qt::green);
+        form->imgInput->setPicture(large);
+        shown = form->imgInput->grab().toImage();
+        QCOMPARE(shown.size(), form->imgInput->size());
+        QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::blue));
+        const QPoint middle((form->imgInput->width() - 2000) / 2 + 999,
+                            (form->imgInput->height() - 1000) / 2 + 499);
+        QCOMPARE(shown.pixelColor(middle), QColor(Qt::green));
     }
 
     // ---- Page flow ----
