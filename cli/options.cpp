@@ -310,7 +310,7 @@ QString helpText() {
         "\n"
         "Texte :\n"
         "  --font FAMILLE       police (défaut : Tahoma, ou celle qui la remplace)\n"
-        "  --size PIXELS        taille en pixels, de 1 à 16384 (défaut : 11)\n"
+        "  --size PIXELS        taille en pixels, de 1 à 4000 (défaut : 11)\n"
         "  --bold, --italic, --underline, --strikeout\n"
         "                       gras, italique, souligné, barré\n"
         "  --align left|center|right\n"

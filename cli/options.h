@@ -34,9 +34,6 @@ struct CliOptions {
     bool ansi = false;
 };
 
-// The largest font size accepted, in pixels.
-inline constexpr int kMaxFontPixelSize = 16384;
-
 struct ParsedCommandLine {
     enum class Outcome { Run, ShowHelp, UsageError };
     Outcome outcome = Outcome::UsageError;

@@ -199,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SeedOverflow", argumentsOf({"--seed", "4294967296", "x"}),
                   "la valeur de --seed doit être un entier de 0 à 4294967295 : « 4294967296 »"},
         ErrorCase{"SizeZero", argumentsOf({"--size", "0", "x"}),
-                  "la valeur de --size doit être un entier de 1 à 16384 : « 0 »"},
+                  "la valeur de --size doit être un entier de 1 à 4000 : « 0 »"},
+        ErrorCase{"SizeAboveTheLargestDrawn", argumentsOf({"--size", "4001", "x"}),
+                  "la valeur de --size doit être un entier de 1 à 4000 : « 4001 »"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });
