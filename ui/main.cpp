@@ -15,11 +15,13 @@
 #include "engine/text_raster.h"
 #include "ui/busy_bracket.h"
 #include "ui/keyboard.h"
+#include "ui/snapping.h"
 
 namespace {
 
 constexpr QSize kDesignClient{592, 373};
 constexpr QSize kSmallestWithFrame{450, 230};
+constexpr int kSnapDistance = 25;
 // Page areas at design: the outer pages and the inner pages.
 constexpr QSize kOuterPage{584, 345};
 constexpr QSize kInnerPage{571, 218};
@@ -412,6 +414,25 @@ void TfrmMain::showEvent(QShowEvent* event) {
         }
     }
     SetClientMinimum();
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    SetClientMinimum();
+    // Screen snapping, while the user drags the window (the window manager moves it) without
+    // resizing it. Where the desktop does not let a program move its own window, nothing
+    // happens.
+    const bool resizing = size() != mSizeAtLastMove;
+    mSizeAtLastMove = size();
+    if (!event->spontaneous() || resizing || !isVisible() || screen() == nullptr) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QPoint snapped =
+        snappedFramePosition(frame, screen()->availableGeometry(), kSnapDistance);
+    if (snapped != frame.topLeft()) {
+        move(snapped);
+    }
 }
 
 void TfrmMain::SetClientMinimum() {

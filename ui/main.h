@@ -121,6 +121,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     friend struct FrmMainTestAccess;  // defined by the window's tests
@@ -148,6 +149,7 @@ private:
     TKeyboard* mKeyboard;
     QButtonGroup* mAlignmentGroup;
     bool mCentred = false;
+    QSize mSizeAtLastMove;
 };
 
 template <class Work>

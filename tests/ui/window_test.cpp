@@ -19,6 +19,7 @@
 #include "engine/text_raster.h"
 #include "ui/desktop.h"
 #include "ui/main.h"
+#include "ui/snapping.h"
 
 // Reaches the window's private methods.
 struct FrmMainTestAccess {
@@ -632,6 +633,26 @@ private slots:
         form->resize(100, 100);
         QVERIFY(form->frameGeometry().width() >= 450);
         QVERIFY(form->frameGeometry().height() >= 230);
+    }
+
+    void screenSnapping_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("snapped");
+        // A work area of 1000 x 700 below a 40-pixel panel; frames of 600 x 400.
+        QTest::newRow("far from every edge") << QRect(200, 150, 600, 400) << QPoint(200, 150);
+        QTest::newRow("25 from the left") << QRect(25, 150, 600, 400) << QPoint(0, 150);
+        QTest::newRow("26 from the left") << QRect(26, 150, 600, 400) << QPoint(26, 150);
+        QTest::newRow("beyond the left") << QRect(-20, 150, 600, 400) << QPoint(0, 150);
+        QTest::newRow("near the right") << QRect(390, 150, 600, 400) << QPoint(400, 150);
+        QTest::newRow("near the top of the work area")
+            << QRect(200, 60, 600, 400) << QPoint(200, 40);
+        QTest::newRow("near the bottom and the left") << QRect(10, 330, 600, 400) << QPoint(0, 340);
+    }
+
+    void screenSnapping() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, snapped);
+        QCOMPARE(snappedFramePosition(frame, QRect(0, 40, 1000, 700), 25), snapped);
     }
 
     // ---- Spin boxes ----
