@@ -238,6 +238,18 @@ private slots:
                                 "edChars rbShuffle cbRender seWidth seHeight"));
     }
 
+    void tabOrderOnResultPage() {
+        typeText(QStringLiteral("a"));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            pressKey(Qt::Key_Tab);
+        }
+        QCOMPARE(visited.join(u' '),
+                 QStringLiteral("mOutput bbtnSaveResult bbtnRetry bbtnResultCopy"));
+    }
+
     void alignmentButtonsAreOneGroup() {
         QTest::mouseClick(form->sbTextCenter, Qt::LeftButton);
         QVERIFY(form->sbTextCenter->isChecked());
