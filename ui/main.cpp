@@ -7,6 +7,7 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
@@ -47,11 +48,11 @@ struct TFormEntry {
     QString hint;
 };
 
-// Blank: empty, or every character's code 32 or below.
+// Blank: empty, or every code (of the code page bytes) 32 or below.
 bool isBlank(QStringView text) {
-    // Windows-1252 keeps the codes 0 to 127, and every other character becomes a byte above
-    // 32, so the characters decide as the code page bytes would.
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
+    const QByteArray codes = scrivolt::encodeCodePage(text);
+    return std::all_of(codes.begin(), codes.end(),
+                       [](char code) { return static_cast<unsigned char>(code) <= 32; });
 }
 
 // The captions were measured in Tahoma; where a wider face stands in for it, a caption that

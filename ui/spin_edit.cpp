@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
+#include <algorithm>
 #include <limits>
 
 namespace {
