@@ -1,0 +1,24 @@
+// The application object: Scrivolt's names, Qt's French texts and the safety net for errors.
+#pragma once
+
+#include <QApplication>
+#include <QTranslator>
+#include <functional>
+
+// Every handler of the window catches its own errors; notify is only the safety net, so that no
+// exception ever unwinds through the rest of Qt's code (Qt is built without exception support).
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    // Sets the names ("Scrivolt"), French (France) as the default locale (',' as the decimal
+    // separator) and installs Qt's own French texts, before any window is made.
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The report of an error that reached notify; the default report box unless replaced.
+    std::function<void(const QString& message)> reportError;
+
+private:
+    QTranslator mQtTexts;
+};
