@@ -131,6 +131,8 @@ private slots:
         QCOMPARE(form->font().pixelSize(), 11);
         QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
         QCOMPARE(form->pcInput->currentWidget(), form->tsText);
+        // Nothing is given the focus: the first control in tab order takes it.
+        QCOMPARE(QApplication::focusWidget(), form->pcMain->tabBar());
         QCOMPARE(tabsOf("pcMain")->tabText(0), QStringLiteral("Données"));
         QCOMPARE(tabsOf("pcMain")->tabText(1), QStringLiteral("Résultat"));
         QCOMPARE(tabsOf("pcInput")->tabText(0), QStringLiteral("Texte"));
