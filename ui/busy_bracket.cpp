@@ -8,6 +8,11 @@
 #include "ui/memo.h"
 
 TBusyBracket::TBusyBracket(TMemo& output) : mOutput(output) {
+    QByteArray codes(256, '\0');
+    for (int code = 0; code < 256; ++code) {
+        codes[code] = static_cast<char>(code);
+    }
+    mCharacters = scrivolt::decodeCodePage(codes);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mOutput.replaceText(QString());
     mOutput.setUpdatesEnabled(false);
@@ -30,6 +35,12 @@ void TBusyBracket::reserve(std::int32_t width, std::int32_t height) {
 }
 
 void TBusyBracket::appendLine(const QByteArray& line) {
-    mText += scrivolt::decodeCodePage(line);
-    mText += u'\n';
+    // Decoded through the code page's table, straight into the text.
+    const qsizetype start = mText.size();
+    mText.resize(start + line.size() + 1);
+    QChar* out = mText.data() + start;
+    for (const char code : line) {
+        *out++ = mCharacters.at(static_cast<unsigned char>(code));
+    }
+    *out = u'\n';
 }

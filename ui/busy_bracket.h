@@ -26,5 +26,6 @@ public:
 
 private:
     TMemo& mOutput;
+    QString mCharacters;  // the character of each code, 0 to 255
     QString mText;
 };
