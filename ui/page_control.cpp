@@ -131,7 +131,10 @@ void TPageControl::runOnShow(int index) {
     }
 }
 
-TTabBar::TTabBar(TPageControl* owner) : QTabBar(owner), mOwner(owner) {}
+TTabBar::TTabBar(TPageControl* owner) : QTabBar(owner), mOwner(owner) {
+    // A click on a tab gives the tab strip the focus, as Tab does.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 bool TTabBar::event(QEvent* event) {
     if (!isUserInput(event->type())) {

@@ -409,6 +409,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->mText2Convert);
         QCOMPARE(form->mText2Convert->toPlainText(), QStringLiteral("Bonjour"));
         QCOMPARE(beeps, 1);
+
+        // Through the tabs, the focus goes to the tab strip, never into the text box.
+        clickTab("pcMain", 1);
+        QVERIFY(onResultPage());
+        QCOMPARE(QApplication::focusWidget(), form->pcMain->tabBar());
+        clickTab("pcMain", 0);
+        QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
+        QCOMPARE(QApplication::focusWidget(), form->pcMain->tabBar());
+        QCOMPARE(beeps, 2);
     }
 
     void everyArrivalConverts() {
