@@ -4,6 +4,7 @@
 #include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 
 #include "engine/bitmap_to_text.h"
@@ -25,6 +26,23 @@ void convertAtFewSizes(const QImage& mask) {
     }
 }
 
+// Whether a BMP info header claims more pixels than the fuzzer spends time on. The loader takes
+// pictures up to 16384 x 16384, which a small RLE file can describe; those are tested elsewhere
+// and would slow the search to a crawl.
+bool claimsHugePicture(const std::uint8_t* data, std::size_t size) {
+    if (size < 26) {
+        return false;
+    }
+    auto readInt32 = [data](std::size_t at) {
+        return static_cast<std::int32_t>(
+            std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
+            std::uint32_t{data[at + 2]} << 16 | std::uint32_t{data[at + 3]} << 24);
+    };
+    const std::int64_t width = std::abs(std::int64_t{readInt32(18)});
+    const std::int64_t height = std::abs(std::int64_t{readInt32(22)});
+    return width * height > (std::int64_t{1} << 22);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -34,6 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (claimsHugePicture(data, size)) {
+        return 0;
+    }
     QTemporaryFile file(QStringLiteral("fuzz-XXXXXX.bmp"));
     if (!file.open()) {
         return 0;
