@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build-tests}/cli/scrivolt-cli
 [ -x "$cli" ] || { echo "scrivolt-cli introuvable : $cli (construisez d'abord)" >&2; exit 1; }
-command -v /usr/bin/time >/dev/null || apt-get install -y -q --no-install-recommends time
+"$root/scripts/ensure-packages.sh" time
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

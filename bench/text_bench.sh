@@ -20,21 +20,7 @@ if [ ! -x "$cli" ]; then
 fi
 cli=$(realpath "$cli")
 
-needed=(figlet toilet time)
-missing=()
-for p in "${needed[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installation de : ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$(dirname "$0")/../scripts/ensure-packages.sh" figlet toilet time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,5 @@
 // A picture file through the loader, its reduction to one bit and a conversion at a few grid
 // sizes. The input is written to a temporary .bmp file, as the window would open it.
-#include <QGuiApplication>
 #include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +43,6 @@ bool claimsHugePicture(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (claimsHugePicture(data, size)) {
