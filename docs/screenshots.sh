@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes the README's two screenshots with the real program under Xvfb: the input page with a
+# typed text (docs/screenshot-input.png), then, after Alt+C, the result page with its art
+# (docs/screenshot-result.png). Each picture is the window alone.
+# Usage: docs/screenshots.sh [BUILD_DIR]   (default: build-tests)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=$(cd "${1:-$root/build-tests}" && pwd)/app/scrivolt
+[ -x "$program" ] || { echo "scrivolt introuvable : $program (construisez d'abord)" >&2; exit 1; }
+
+if [ -z "${SCRIVOLT_SCREENSHOT_DISPLAY:-}" ]; then
+  # The display server, the keyboard and the grab; ImageMagick's import crops to a window.
+  missing=()
+  for p in xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  export SCRIVOLT_SCREENSHOT_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb
+
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+fail() {
+  echo "screenshots: $*" >&2
+  exit 1
+}
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Scrivolt$' | head -n 1)
+[ -n "$window" ] || fail "the window did not appear"
+# Large enough for the result box to show the whole art of 80 x 25 characters.
+xdotool windowsize --sync "$window" 660 480
+xdotool windowfocus --sync "$window"
+sleep 0.5
+# Into the text box (window coordinates), then the text.
+xdotool mousemove --window "$window" 300 150 click 1
+sleep 0.3
+xdotool type --delay 40 'Scrivolt'
+# The pointer out of the way, so that no tooltip shows.
+xdotool mousemove 1000 750
+sleep 1
+import -window "$window" "$root/docs/screenshot-input.png" || fail "no screenshot of the input page"
+
+xdotool key alt+c
+sleep 1
+# The art from its first line, without a selection.
+xdotool key ctrl+Home
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program ended after Alt+C"
+import -window "$window" "$root/docs/screenshot-result.png" || fail "no screenshot of the result page"
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+echo "screenshots: docs/screenshot-input.png and docs/screenshot-result.png ($geometry)"
