@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,12 @@ std::shared_ptr<bool> whenModalShown(std::function<void(Dialog*)> action, int li
 // Enter would.
 inline void typeFileAndConfirm(QFileDialog* dialog, const QString& path) {
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // The user types into the name field, which has the focus: only then does the dialog
+        // drop the file last confirmed, which it shows selected, from its choice.
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog)) {
+            edit->setFocus();
+        }
         edit->setText(path);
     }
     static_cast<QDialog*>(dialog)->accept();

@@ -4,46 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
 
+#include "tests/hostile/hostile_files.h"
+
 namespace {
 
-// A BMP file header and a 40-byte info header, little-endian.
-QByteArray bmpHeaders(qint32 width, qint32 height, quint16 bitsPerPixel, quint32 paletteEntries,
-                      quint32 pixelBytes, quint32 declaredColours) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 offset = 14 + 40 + 4 * paletteEntries;
-    out.writeRawData("BM", 2);
-    out << quint32(offset + pixelBytes) << quint16(0) << quint16(0) << offset;
-    out << quint32(40) << width << height << quint16(1) << bitsPerPixel << quint32(0) << pixelBytes
-        << qint32(2835) << qint32(2835) << declaredColours << quint32(0);
-    for (quint32 i = 0; i < paletteEntries; ++i) {
-        out << quint32(i * 0x010101u);
-    }
-    return bytes;
-}
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.bounded(256));
-    }
-    return bytes;
-}
-
-QByteArray truncatedBitmap() {
-    const QByteArray whole = bmpHeaders(100, 100, 24, 0, 100 * 300, 0) + QByteArray(30000, '\x80');
-    return whole.left(whole.size() / 2);
-}
+using scrivolt::testing::bmpHeaders;
+using scrivolt::testing::everyByteValue;
+using scrivolt::testing::randomBytes;
+using scrivolt::testing::truncatedBitmap;
 
 QByteArray oneBitBitmap(qint32 side) {
     const quint32 stride = static_cast<quint32>(side) / 8;
@@ -56,14 +30,6 @@ QByteArray oneBitBitmap(qint32 side) {
 QByteArray linesOfText(qsizetype totalBytes) {
     const QByteArray line("Bonjour le monde, ceci est une ligne de texte.\r\n");
     return line.repeated(totalBytes / line.size() + 1);
-}
-
-QByteArray everyByteValue() {
-    QByteArray bytes;
-    for (int value = 0; value < 256; ++value) {
-        bytes.append(static_cast<char>(value));
-    }
-    return bytes;
 }
 
 enum class Expect { Art, Failure, UsageError };

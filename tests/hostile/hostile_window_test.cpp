@@ -107,14 +107,6 @@ private:
     bool runWithFile(QWidget* clicked, const QString& path) {
         auto shown = whenModalShown<QFileDialog>([path](QFileDialog* dialog) {
             dialog->selectNameFilter(QStringLiteral("Tous les fichiers (*.*)"));
-            // The user types into the name field, which has the focus: only then does the
-            // dialog drop the file last confirmed, which it shows selected, from its choice.
-            dialog->activateWindow();
-            if (QTest::qWaitForWindowActive(dialog)) {
-                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                    edit->setFocus();
-                }
-            }
             typeFileAndConfirm(dialog, path);
         });
         QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(2, 2));
