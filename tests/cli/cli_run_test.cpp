@@ -22,7 +22,7 @@ namespace scrivolt {
 namespace {
 
 using testing::makeBmp;
-using testing::oneBitSpec;
+using testing::oneBitLayout;
 using testing::writeFile;
 
 constexpr QRgb kBlack = 0xFF000000;
@@ -112,8 +112,8 @@ QByteArray engineTextArt(const std::vector<QByteArray>& lines, const TextFont& f
 
 TEST_F(CliRunTest, OneBitBitmapConvertsExactly) {
     // Index 1 (white) is inked; the in-order cycle runs on across rows.
-    const QString mask =
-        write(QStringLiteral("tiny.bmp"), makeBmp(oneBitSpec({"0110", "1001"}, {kBlack, kWhite})));
+    const QString mask = write(QStringLiteral("tiny.bmp"),
+                               makeBmp(oneBitLayout({"0110", "1001"}, {kBlack, kWhite})));
     const QStringList common = {QStringLiteral("--mask"),     mask,
                                 QStringLiteral("--in-order"), QStringLiteral("--chars"),
                                 QStringLiteral("AB"),         QStringLiteral("--width"),
@@ -142,7 +142,7 @@ TEST_F(CliRunTest, OneBitBitmapConvertsExactly) {
 
 TEST_F(CliRunTest, RandomPicksStartFromTheSeed) {
     const QString mask =
-        write(QStringLiteral("white.bmp"), makeBmp(oneBitSpec({"1"}, {kBlack, kWhite})));
+        write(QStringLiteral("white.bmp"), makeBmp(oneBitLayout({"1"}, {kBlack, kWhite})));
     const QString chars = QStringLiteral("XYZ");
     for (const std::uint32_t seed : {0u, 1u, 12345u, 4294967295u}) {
         QStringList arguments = {QStringLiteral("--mask"),   mask,
@@ -171,7 +171,7 @@ TEST_F(CliRunTest, RandomPicksStartFromTheSeed) {
 TEST_F(CliRunTest, CharactersAreCodePageBytesWrittenAsUtf8OrAnsi) {
     // "€" is 0x80, still usable; "é" (0xE9) is outside 32..128 and becomes "W".
     const QString mask =
-        write(QStringLiteral("white.bmp"), makeBmp(oneBitSpec({"1"}, {kBlack, kWhite})));
+        write(QStringLiteral("white.bmp"), makeBmp(oneBitLayout({"1"}, {kBlack, kWhite})));
     const QStringList common = {QStringLiteral("--mask"),     mask,
                                 QStringLiteral("--in-order"), QStringLiteral("--chars"),
                                 QStringLiteral("€é"),         QStringLiteral("--width"),
@@ -248,8 +248,8 @@ TEST_F(CliRunTest, EmptyTextGivesAWhiteGrid) {
 // --- Output file ------------------------------------------------------------------------------
 
 TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
-    const QString mask =
-        write(QStringLiteral("tiny.bmp"), makeBmp(oneBitSpec({"0110", "1001"}, {kBlack, kWhite})));
+    const QString mask = write(QStringLiteral("tiny.bmp"),
+                               makeBmp(oneBitLayout({"0110", "1001"}, {kBlack, kWhite})));
     const QString output = write(QStringLiteral("art.txt"), QByteArray(10000, 'x'));
     const RunResult result =
         run({QStringLiteral("--mask"), mask, QStringLiteral("--in-order"),
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "scrivolt-cli : impossible de lire « missing.bmp » : fichier introuvable\n"},
         FailureCase{"TruncatedMask",
                     [](const CliRunTest& test) {
-                        QByteArray bytes = makeBmp(oneBitSpec({"01", "10"}, {kBlack, kWhite}));
+                        QByteArray bytes = makeBmp(oneBitLayout({"01", "10"}, {kBlack, kWhite}));
                         bytes.chop(2);
                         test.write("cut.bmp", bytes);
                         return argumentsOf({"--mask", "cut.bmp"});

@@ -13,7 +13,7 @@
 
 namespace scrivolt::testing {
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;  // negative: rows stored top row first
     std::uint16_t bitCount = 24;
@@ -35,27 +35,28 @@ inline void appendU32(QByteArray& bytes, std::uint32_t value) {
     appendU16(bytes, value >> 16);
 }
 
-inline QByteArray makeBmp(const BmpSpec& spec) {
-    const std::uint32_t tableSize = static_cast<std::uint32_t>(spec.colours.size()) * 4;
-    const std::uint32_t offset = spec.pixelOffset.value_or(14 + spec.infoSize + tableSize);
+inline QByteArray makeBmp(const BmpLayout& layout) {
+    const std::uint32_t tableSize = static_cast<std::uint32_t>(layout.colours.size()) * 4;
+    const std::uint32_t offset = layout.pixelOffset.value_or(14 + layout.infoSize + tableSize);
     QByteArray bytes;
     bytes.append("BM", 2);
-    appendU32(bytes, offset + static_cast<std::uint32_t>(spec.pixels.size()));
+    appendU32(bytes, offset + static_cast<std::uint32_t>(layout.pixels.size()));
     appendU32(bytes, 0);
     appendU32(bytes, offset);
-    appendU32(bytes, spec.infoSize);
-    appendU32(bytes, static_cast<std::uint32_t>(spec.width));
-    appendU32(bytes, static_cast<std::uint32_t>(spec.height));
+    appendU32(bytes, layout.infoSize);
+    appendU32(bytes, static_cast<std::uint32_t>(layout.width));
+    appendU32(bytes, static_cast<std::uint32_t>(layout.height));
     appendU16(bytes, 1);
-    appendU16(bytes, spec.bitCount);
-    appendU32(bytes, spec.compression);
-    appendU32(bytes, static_cast<std::uint32_t>(spec.pixels.size()));
+    appendU16(bytes, layout.bitCount);
+    appendU32(bytes, layout.compression);
+    appendU32(bytes, static_cast<std::uint32_t>(layout.pixels.size()));
     appendU32(bytes, 2835);
     appendU32(bytes, 2835);
-    appendU32(bytes, spec.coloursUsed.value_or(static_cast<std::uint32_t>(spec.colours.size())));
+    appendU32(bytes,
+              layout.coloursUsed.value_or(static_cast<std::uint32_t>(layout.colours.size())));
     appendU32(bytes, 0);
-    bytes.append(QByteArray(static_cast<qsizetype>(spec.infoSize) - 40, '\0'));
-    for (const QRgb colour : spec.colours) {
+    bytes.append(QByteArray(static_cast<qsizetype>(layout.infoSize) - 40, '\0'));
+    for (const QRgb colour : layout.colours) {
         bytes.append(static_cast<char>(qBlue(colour)));
         bytes.append(static_cast<char>(qGreen(colour)));
         bytes.append(static_cast<char>(qRed(colour)));
@@ -64,17 +65,17 @@ inline QByteArray makeBmp(const BmpSpec& spec) {
     while (static_cast<std::uint32_t>(bytes.size()) < offset) {
         bytes.append('\0');
     }
-    bytes.append(spec.pixels);
+    bytes.append(layout.pixels);
     return bytes;
 }
 
 // A one-bit picture from rows of '0' and '1' (colour indexes), top row first.
-inline BmpSpec oneBitSpec(const std::vector<std::string>& rows, QList<QRgb> colours) {
-    BmpSpec spec;
-    spec.width = static_cast<std::int32_t>(rows.at(0).size());
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.bitCount = 1;
-    spec.colours = std::move(colours);
+inline BmpLayout oneBitLayout(const std::vector<std::string>& rows, QList<QRgb> colours) {
+    BmpLayout layout;
+    layout.width = static_cast<std::int32_t>(rows.at(0).size());
+    layout.height = static_cast<std::int32_t>(rows.size());
+    layout.bitCount = 1;
+    layout.colours = std::move(colours);
     const std::size_t rowBytes = (rows[0].size() + 31) / 32 * 4;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         QByteArray stored(static_cast<qsizetype>(rowBytes), '\0');
@@ -83,17 +84,17 @@ inline BmpSpec oneBitSpec(const std::vector<std::string>& rows, QList<QRgb> colo
                 stored[static_cast<qsizetype>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
             }
         }
-        spec.pixels.append(stored);
+        layout.pixels.append(stored);
     }
-    return spec;
+    return layout;
 }
 
 // A 24-bit picture from its colours, row by row, top row first.
-inline BmpSpec trueColourSpec(const std::vector<std::vector<QRgb>>& rows) {
-    BmpSpec spec;
-    spec.width = static_cast<std::int32_t>(rows.at(0).size());
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.bitCount = 24;
+inline BmpLayout trueColourLayout(const std::vector<std::vector<QRgb>>& rows) {
+    BmpLayout layout;
+    layout.width = static_cast<std::int32_t>(rows.at(0).size());
+    layout.height = static_cast<std::int32_t>(rows.size());
+    layout.bitCount = 24;
     const std::size_t rowBytes = (rows[0].size() * 24 + 31) / 32 * 4;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         QByteArray stored;
@@ -103,9 +104,9 @@ inline BmpSpec trueColourSpec(const std::vector<std::vector<QRgb>>& rows) {
             stored.append(static_cast<char>(qRed(colour)));
         }
         stored.append(QByteArray(static_cast<qsizetype>(rowBytes) - stored.size(), '\0'));
-        spec.pixels.append(stored);
+        layout.pixels.append(stored);
     }
-    return spec;
+    return layout;
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -20,10 +20,10 @@
 namespace scrivolt {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::makeBmp;
-using testing::oneBitSpec;
-using testing::trueColourSpec;
+using testing::oneBitLayout;
+using testing::trueColourLayout;
 using testing::writeFile;
 
 constexpr QRgb kNavy = 0xFF000080;
@@ -63,7 +63,7 @@ std::string loadFailure(const std::function<QImage()>& load) {
     }
 }
 
-const BmpSpec kTinyMask = oneBitSpec({"0110", "1001"}, {kBlack, kWhite});
+const BmpLayout kTinyMask = oneBitLayout({"0110", "1001"}, {kBlack, kWhite});
 
 // --- Which names the window's loader takes ---------------------------------------------------
 
@@ -124,9 +124,9 @@ TEST_F(MaskPictureTest, PngIsReadOnlyByTheCommandLineLoader) {
 
 // --- Files that must not load -----------------------------------------------------------------
 
-BmpSpec withPixels(BmpSpec spec, QByteArray pixels) {
-    spec.pixels = std::move(pixels);
-    return spec;
+BmpLayout withPixels(BmpLayout layout, QByteArray pixels) {
+    layout.pixels = std::move(pixels);
+    return layout;
 }
 
 QByteArray cut(QByteArray bytes, qsizetype removed) {
@@ -135,15 +135,15 @@ QByteArray cut(QByteArray bytes, qsizetype removed) {
 }
 
 // An 8-bit run-length coded picture of 4 x 2 pixels.
-BmpSpec runLengthSpec(QByteArray codes) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.compression = 1;
-    spec.colours = {kBlack, kWhite};
-    spec.pixels = std::move(codes);
-    return spec;
+BmpLayout runLengthSpec(QByteArray codes) {
+    BmpLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.bitCount = 8;
+    layout.compression = 1;
+    layout.colours = {kBlack, kWhite};
+    layout.pixels = std::move(codes);
+    return layout;
 }
 
 const QByteArray kRunLengthRows = QByteArray::fromHex("0401 0000 0200 0201 0001");
@@ -188,24 +188,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{
             "truncated_last_byte",
             [] {
-                return cut(makeBmp(trueColourSpec({{kWhite, kBlack}, {kBlack, kWhite}})), 1);
+                return cut(makeBmp(trueColourLayout({{kWhite, kBlack}, {kBlack, kWhite}})), 1);
             },
             kTruncated},
         BadFileCase{"offset_beyond_end",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.pixelOffset = 4000;
-                        return makeBmp(spec).left(200);
+                        BmpLayout layout = kTinyMask;
+                        layout.pixelOffset = 4000;
+                        return makeBmp(layout).left(200);
                     },
                     kTruncated},
         BadFileCase{"no_colour_table",
                     [] {
                         // The table it should have is taken from the pixels, which then lack
                         // eight bytes.
-                        BmpSpec spec = kTinyMask;
-                        spec.colours = {};
-                        spec.coloursUsed = 0;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.colours = {};
+                        layout.coloursUsed = 0;
+                        return makeBmp(layout);
                     },
                     kTruncated},
         BadFileCase{"truncated_rle8", [] { return makeBmp(runLengthSpec(kRunLengthRows.left(6))); },
@@ -213,68 +213,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"rle8_without_data", [] { return makeBmp(runLengthSpec({})); }, kTruncated},
         BadFileCase{"huge_60000x60000",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.width = 60000;
-                        spec.height = 60000;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.width = 60000;
+                        layout.height = 60000;
+                        return makeBmp(layout);
                     },
                     kTooLarge},
         BadFileCase{"huge_16385x16384",
                     [] {
-                        BmpSpec spec = runLengthSpec(kRunLengthRows);
-                        spec.width = 16385;
-                        spec.height = 16384;
-                        return makeBmp(spec);
+                        BmpLayout layout = runLengthSpec(kRunLengthRows);
+                        layout.width = 16385;
+                        layout.height = 16384;
+                        return makeBmp(layout);
                     },
                     kTooLarge},
         BadFileCase{"colour_table_300_entries",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.bitCount = 8;
-                        spec.colours = QList<QRgb>(300, kWhite);
-                        return makeBmp(withPixels(spec, QByteArray(8, '\0')));
+                        BmpLayout layout = kTinyMask;
+                        layout.bitCount = 8;
+                        layout.colours = QList<QRgb>(300, kWhite);
+                        return makeBmp(withPixels(layout, QByteArray(8, '\0')));
                     },
                     "image illisible ou invalide (table de couleurs de plus de 256 entrées)"},
         BadFileCase{"zero_width",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.width = 0;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.width = 0;
+                        return makeBmp(layout);
                     },
                     kInvalid},
         BadFileCase{"zero_height",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.height = 0;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.height = 0;
+                        return makeBmp(layout);
                     },
                     kInvalid},
         BadFileCase{"depth_7_bits",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.bitCount = 7;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.bitCount = 7;
+                        return makeBmp(layout);
                     },
                     kInvalid},
         BadFileCase{"rle8_on_24_bits",
                     [] {
-                        BmpSpec spec = trueColourSpec({{kWhite}});
-                        spec.compression = 1;
-                        return makeBmp(spec);
+                        BmpLayout layout = trueColourLayout({{kWhite}});
+                        layout.compression = 1;
+                        return makeBmp(layout);
                     },
                     kInvalid},
         BadFileCase{"jpeg_compression",
                     [] {
-                        BmpSpec spec = trueColourSpec({{kWhite}});
-                        spec.compression = 4;
-                        return makeBmp(spec);
+                        BmpLayout layout = trueColourLayout({{kWhite}});
+                        layout.compression = 4;
+                        return makeBmp(layout);
                     },
                     kInvalid},
         BadFileCase{"info_header_of_56_bytes",
                     [] {
-                        BmpSpec spec = kTinyMask;
-                        spec.infoSize = 56;
-                        return makeBmp(spec);
+                        BmpLayout layout = kTinyMask;
+                        layout.infoSize = 56;
+                        return makeBmp(layout);
                     },
                     kInvalid}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -322,12 +322,12 @@ TEST_F(MaskPictureTest, RunLengthPicturesLoadWithOrWithoutTheirEndCode) {
 
 TEST_F(MaskPictureTest, PixelsSkippedByRunLengthCodesTakeTheFirstColour) {
     // A move three pixels right on the bottom row, one black pixel, then the end.
-    BmpSpec spec = runLengthSpec(QByteArray::fromHex("0002 0300 0101 0001"));
-    spec.width = 300;  // larger than a byte's count, so the memory is Qt's own allocation
-    spec.height = 40;
-    spec.colours = {kWhite, kBlack};
+    BmpLayout layout = runLengthSpec(QByteArray::fromHex("0002 0300 0101 0001"));
+    layout.width = 300;  // larger than a byte's count, so the memory is Qt's own allocation
+    layout.height = 40;
+    layout.colours = {kWhite, kBlack};
     const QImage mask =
-        reduceToOneBit(loadBitmapFile(write(QStringLiteral("rle_skips.bmp"), makeBmp(spec))));
+        reduceToOneBit(loadBitmapFile(write(QStringLiteral("rle_skips.bmp"), makeBmp(layout))));
     ASSERT_EQ(mask.size(), QSize(300, 40));
     int black = 0;
     for (int y = 0; y < mask.height(); ++y) {
@@ -340,9 +340,9 @@ TEST_F(MaskPictureTest, PixelsSkippedByRunLengthCodesTakeTheFirstColour) {
 }
 
 TEST_F(MaskPictureTest, TopDownPictureLoadsTheRightWayUp) {
-    BmpSpec spec = kTinyMask;
-    spec.height = -2;  // the first stored row is now the top one
-    const QImage mask = loadBitmapFile(write(QStringLiteral("top_down.bmp"), makeBmp(spec)));
+    BmpLayout layout = kTinyMask;
+    layout.height = -2;  // the first stored row is now the top one
+    const QImage mask = loadBitmapFile(write(QStringLiteral("top_down.bmp"), makeBmp(layout)));
     EXPECT_EQ(mask.pixelIndex(0, 0), 1);  // stored first: "1001"
     EXPECT_EQ(mask.pixelIndex(1, 1), 1);  // stored second: "0110"
 }
@@ -355,19 +355,19 @@ TEST_F(MaskPictureTest, LargeOneBitPictureKeepsEveryRowInPlace) {
     const auto storedByte = [](qsizetype row, qsizetype column) {
         return static_cast<char>((row * 7 + column * 13) & 0xFF);
     };
-    BmpSpec spec;
-    spec.width = kWidth;
-    spec.bitCount = 1;
-    spec.colours = {kIvory, kNavy};
-    spec.pixels.resize(kRowBytes * kHeight);
+    BmpLayout layout;
+    layout.width = kWidth;
+    layout.bitCount = 1;
+    layout.colours = {kIvory, kNavy};
+    layout.pixels.resize(kRowBytes * kHeight);
     for (qsizetype row = 0; row < kHeight; ++row) {
         for (qsizetype column = 0; column < kRowBytes; ++column) {
-            spec.pixels[row * kRowBytes + column] = storedByte(row, column);
+            layout.pixels[row * kRowBytes + column] = storedByte(row, column);
         }
     }
     for (const bool topDown : {false, true}) {
-        spec.height = topDown ? -kHeight : kHeight;
-        const QImage mask = loadBitmapFile(write(QStringLiteral("large.bmp"), makeBmp(spec)));
+        layout.height = topDown ? -kHeight : kHeight;
+        const QImage mask = loadBitmapFile(write(QStringLiteral("large.bmp"), makeBmp(layout)));
         ASSERT_EQ(mask.size(), QSize(kWidth, kHeight));
         ASSERT_EQ(mask.bytesPerLine(), kRowBytes);
         EXPECT_EQ(mask.colorTable(), (QList<QRgb>{kIvory, kNavy}));
@@ -399,9 +399,9 @@ class OneBitPaletteTest : public MaskPictureTest,
 
 TEST_P(OneBitPaletteTest, EveryPixelKeepsItsStoredIndexAndColour) {
     const std::vector<std::string> rows = {"01101", "10011", "00000"};
-    BmpSpec spec = oneBitSpec(rows, GetParam().stored);
-    spec.coloursUsed = GetParam().coloursUsed;
-    const QString path = write(QStringLiteral("palette.bmp"), makeBmp(spec));
+    BmpLayout layout = oneBitLayout(rows, GetParam().stored);
+    layout.coloursUsed = GetParam().coloursUsed;
+    const QString path = write(QStringLiteral("palette.bmp"), makeBmp(layout));
     for (const QImage& mask :
          {loadBitmapFile(path), reduceToOneBit(loadBitmapFile(path)), loadAnyPictureFile(path)}) {
         ASSERT_TRUE(isOneBit(mask));
@@ -439,7 +439,7 @@ TEST_F(MaskPictureTest, DeeperBitmapsAreReducedAtGreyValue128) {
         {kWhite, kBlack, kWhite, kBlack},
         {kWhite, kBlack, kBlack, kBlack},  // qGray: 215, 87, 127, 39
     };
-    BmpSpec indexed;
+    BmpLayout indexed;
     indexed.width = 4;
     indexed.height = 2;
     indexed.bitCount = 8;
@@ -447,8 +447,8 @@ TEST_F(MaskPictureTest, DeeperBitmapsAreReducedAtGreyValue128) {
         indexed.colours.append(QList<QRgb>(row.begin(), row.end()));
     }
     indexed.pixels = QByteArray::fromHex("04050607 00010203");
-    for (const BmpSpec& spec : {trueColourSpec(colours), indexed}) {
-        const QImage loaded = loadBitmapFile(write(QStringLiteral("deep.bmp"), makeBmp(spec)));
+    for (const BmpLayout& layout : {trueColourLayout(colours), indexed}) {
+        const QImage loaded = loadBitmapFile(write(QStringLiteral("deep.bmp"), makeBmp(layout)));
         EXPECT_FALSE(isOneBit(loaded));
         const QImage mask = reduceToOneBit(loaded);
         ASSERT_TRUE(isOneBit(mask));
@@ -456,7 +456,7 @@ TEST_F(MaskPictureTest, DeeperBitmapsAreReducedAtGreyValue128) {
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 4; ++x) {
                 EXPECT_EQ(mask.pixel(x, y), expected[y][x])
-                    << spec.bitCount << " " << x << "," << y;
+                    << layout.bitCount << " " << x << "," << y;
             }
         }
     }
@@ -475,10 +475,10 @@ TEST_F(MaskPictureTest, LargestPictureLoads) {
     for (int y = 0; y < kSide; ++y) {
         codes.append(row);
     }
-    BmpSpec spec = runLengthSpec(codes);
-    spec.width = kSide;
-    spec.height = kSide;
-    const QImage loaded = loadBitmapFile(write(QStringLiteral("largest.bmp"), makeBmp(spec)));
+    BmpLayout layout = runLengthSpec(codes);
+    layout.width = kSide;
+    layout.height = kSide;
+    const QImage loaded = loadBitmapFile(write(QStringLiteral("largest.bmp"), makeBmp(layout)));
     ASSERT_EQ(loaded.size(), QSize(kSide, kSide));
     EXPECT_EQ(loaded.pixel(kSide - 1, kSide - 1), kWhite);
 }
