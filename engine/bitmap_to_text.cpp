@@ -53,7 +53,24 @@ private:
     std::uint64_t mNextRemainder;
 };
 
+// The generator's step taken Lanes times at once: state * multiplier + increment, mod 2^32.
+template <int Lanes>
+struct LeapStep {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+    constexpr LeapStep() {
+        for (int i = 0; i < Lanes; ++i) {
+            multiplier *= 134775813u;
+            increment = increment * 134775813u + 1u;
+        }
+    }
+};
+
 // The part every conversion shares: the grid checks, the empty lines and the picks.
+//
+// A row is written in two passes: first which of its cells are inked (kept, so that enlarged
+// rows sampling the same source row reuse it), then the line, a chunk of cells at a time: the
+// chunk's picks are made in one tight loop, then spread over its inked cells.
 class LineWriter {
 public:
     LineWriter(const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink)
@@ -62,6 +79,14 @@ public:
         const std::int64_t width = std::max<std::int64_t>(settings.width, 1);
         if (height > 0 && height * width > kMaxGridCells) {
             throw EOutOfResources();
+        }
+        // The picker's replacement of codes outside 32..128 by 'W', made once.
+        mPickable = settings.usableChars;
+        for (char& code : mPickable) {
+            const unsigned value = static_cast<unsigned char>(code);
+            if (value < 32 || value > 128) {
+                code = 'W';
+            }
         }
     }
 
@@ -81,39 +106,204 @@ public:
         return true;
     }
 
-    // Writes one row: nextCellIsWhite() is called once per cell, left to right. The picker and
-    // its generator live in locals for the row, so that the stores of characters (which may
-    // alias any memory) do not force their state through memory at every cell.
+    // Writes one row: nextCellIsWhite() is called once per cell, left to right, unless
+    // sameCellsAsLastRow says that the cells are those of the row written last.
     template <typename NextCellIsWhite>
-    void writeRow(NextCellIsWhite&& nextCellIsWhite) {
-        if (mLine.size() != mSettings.width) {
-            mLine.resize(mSettings.width);
+    void writeRow(bool sameCellsAsLastRow, NextCellIsWhite&& nextCellIsWhite) {
+        const auto width = static_cast<std::size_t>(mSettings.width);
+        if (!sameCellsAsLastRow || mInked.size() != width) {
+            mInked.resize(width);
+            std::uint8_t* inked = mInked.data();
+            const bool inverse = mSettings.inverse;
+            for (std::size_t x = 0; x < width; ++x) {
+                inked[x] = nextCellIsWhite() == inverse ? 1 : 0;
+            }
+            mRuns = Runs::Unknown;
+        } else if (mRuns == Runs::Unknown) {
+            // A row seen again (an enlargement): its long runs are copied whole from now on.
+            findRuns();
         }
-        char* out = mLine.data();
-        PickGenerator generator(mGenerator.PickSeed());
-        CharPicker picker(mSettings.usableChars, mSettings.pickMode, generator, mCharIndex);
-        const bool inverse = mSettings.inverse;
-        const std::int64_t width = mSettings.width;
-        for (std::int64_t x = 0; x < width; ++x) {
-            out[x] = nextCellIsWhite() == inverse ? picker.NextChar() : ' ';
+        if (mRuns == Runs::Found) {
+            writeRuns();
+        } else {
+            writeInkedCells();
         }
-        mGenerator.setPickSeed(generator.PickSeed());
-        mCharIndex = picker.CharIndex();
-        mSink(mLine);
     }
 
     // A source without pixels: the grid stays white.
     void writeWhiteGrid() {
         for (std::int32_t y = 0; y < mSettings.height; ++y) {
-            writeRow([] { return true; });
+            writeRow(y > 0, [] { return true; });
         }
     }
 
 private:
+    static constexpr std::size_t kChunkCells = 4096;
+    static constexpr int kLanes = 8;
+    static constexpr std::size_t kShortestMeanRun = 16;  // in cells, for copying runs whole
+    enum class Runs { Unknown, Found, TooMany };
+
+    void writeInkedCells() {
+        if (mLine.size() != mSettings.width) {
+            mLine.resize(mSettings.width);
+        }
+        char* out = mLine.data();
+        const std::uint8_t* inked = mInked.data();
+        const auto width = static_cast<std::size_t>(mSettings.width);
+        for (std::size_t first = 0; first < width; first += kChunkCells) {
+            const std::size_t cells = std::min(kChunkCells, width - first);
+            std::size_t picks = 0;
+            for (std::size_t x = 0; x < cells; ++x) {
+                picks += inked[first + x];
+            }
+            if (picks == cells) {
+                pick(out + first, picks);
+            } else if (picks == 0) {
+                std::memset(out + first, ' ', cells);
+            } else {
+                pick(mPicks, picks);
+                spreadPicks(inked + first, mPicks, out + first, cells);
+            }
+        }
+        mSink(mLine);
+    }
+
+    // The runs of equal cells of the row, when they are few enough to be worth copying whole.
+    void findRuns() {
+        const std::uint8_t* inked = mInked.data();
+        const std::size_t width = mInked.size();
+        const std::size_t mostRuns = width / kShortestMeanRun;
+        mRunEnds.clear();
+        mInkedCount = 0;
+        for (std::size_t x = 1; x <= width; ++x) {
+            mInkedCount += inked[x - 1];
+            if (x == width || inked[x] != inked[x - 1]) {
+                if (mRunEnds.size() == mostRuns) {
+                    mRuns = Runs::TooMany;
+                    mRunEnds.clear();
+                    return;
+                }
+                mRunEnds.push_back(static_cast<std::int32_t>(x));
+            }
+        }
+        mRuns = Runs::Found;
+    }
+
+    // The row from its runs: blank runs as spaces, inked runs copied from the picks, which
+    // are made a chunk at a time and never beyond the row's inked cells.
+    void writeRuns() {
+        if (mLine.size() != mSettings.width) {
+            mLine.resize(mSettings.width);
+        }
+        char* out = mLine.data();
+        std::size_t picksLeft = mInkedCount;
+        std::size_t picked = 0;
+        std::size_t used = 0;
+        bool inked = mInked.front() != 0;
+        std::size_t start = 0;
+        for (const std::int32_t runEnd : mRunEnds) {
+            const auto end = static_cast<std::size_t>(runEnd);
+            if (!inked) {
+                std::memset(out + start, ' ', end - start);
+                start = end;
+            }
+            while (start < end) {
+                if (used == picked) {
+                    picked = std::min(kChunkCells, picksLeft);
+                    picksLeft -= picked;
+                    used = 0;
+                    pick(mPicks, picked);
+                }
+                const std::size_t taken = std::min(end - start, picked - used);
+                std::memcpy(out + start, mPicks + used, taken);
+                used += taken;
+                start += taken;
+            }
+            inked = !inked;
+        }
+        mSink(mLine);
+    }
+
+    // The chunk's inked cells take the picks in order, the others a space; without a branch
+    // per cell, as runs of inked and blank cells alternate too often to be foreseen.
+    static void spreadPicks(const std::uint8_t* __restrict inked, const char* __restrict picks,
+                            char* __restrict out, std::size_t cells) {
+        std::size_t next = 0;
+        for (std::size_t x = 0; x < cells; ++x) {
+            const unsigned picked = static_cast<unsigned char>(picks[next]);  // one spare byte
+            const unsigned keep = 0u - inked[x];
+            out[x] = static_cast<char>(' ' ^ ((picked ^ ' ') & keep));
+            next += inked[x];
+        }
+    }
+
+    // The next count picks, as CharPicker::NextChar would make them one after the other.
+    void pick(char* out, std::size_t count) {
+        const auto length = static_cast<std::size_t>(mPickable.size());
+        if (length == 0) {
+            std::memset(out, 'W', count);
+        } else if (mSettings.pickMode == PickMode::InOrder) {
+            pickInOrder(out, count, length);
+        } else {
+            pickAtRandom(out, count, static_cast<std::uint32_t>(length));
+        }
+    }
+
+    void pickInOrder(char* out, std::size_t count, std::size_t length) {
+        const char* chars = mPickable.constData();
+        auto index = static_cast<std::size_t>(mCharIndex);  // 1-based
+        while (count > 0) {
+            const std::size_t taken = std::min(count, length - (index - 1));
+            std::memcpy(out, chars + (index - 1), taken);
+            out += taken;
+            count -= taken;
+            index += taken;
+            if (index > length) {
+                index = 1;
+            }
+        }
+        mCharIndex = static_cast<std::int32_t>(index);
+    }
+
+    // The generator's states run in kLanes interleaved sequences, each leaping kLanes steps,
+    // so that the picks do not wait one on another; the states met are those of single steps.
+    void pickAtRandom(char* out, std::size_t count, std::uint32_t length) {
+        const char* chars = mPickable.constData();
+        constexpr LeapStep<kLanes> leap;
+        std::uint32_t lanes[kLanes];
+        std::uint32_t state = mGenerator.PickSeed();
+        for (std::uint32_t& lane : lanes) {
+            state = state * 134775813u + 1u;
+            lane = state;
+        }
+        std::uint32_t last = mGenerator.PickSeed();
+        std::size_t i = 0;
+        for (; i + kLanes <= count; i += kLanes) {
+            for (int j = 0; j < kLanes; ++j) {
+                out[i + j] = chars[(std::uint64_t{length} * lanes[j]) >> 32];
+            }
+            last = lanes[kLanes - 1];
+            for (std::uint32_t& lane : lanes) {
+                lane = lane * leap.multiplier + leap.increment;
+            }
+        }
+        const std::size_t rest = count - i;
+        for (std::size_t j = 0; j < rest; ++j) {
+            out[i + j] = chars[(std::uint64_t{length} * lanes[j]) >> 32];
+        }
+        mGenerator.setPickSeed(rest > 0 ? lanes[rest - 1] : last);
+    }
+
     const ConversionSettings& mSettings;
     PickGenerator& mGenerator;
     const LineSink& mSink;
-    std::int32_t mCharIndex = 1;  // runs on from row to row
+    QByteArray mPickable;                // the usable characters as picked
+    std::int32_t mCharIndex = 1;         // runs on from row to row
+    std::vector<std::uint8_t> mInked;    // 1 for each inked cell of the row written last
+    Runs mRuns = Runs::Unknown;          // whether mRunEnds holds that row's runs
+    std::vector<std::int32_t> mRunEnds;  // where each run of equal cells ends
+    std::size_t mInkedCount = 0;         // the row's inked cells
+    char mPicks[kChunkCells + 1] = {};
     QByteArray mLine;
 };
 
@@ -253,13 +443,17 @@ void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer)
     const bool whiteIfMixed = isWhite(colourAt(source, 0) & colourAt(source, 1));
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
+    CellSpan lastRows{-1, -1};
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
-        band.accumulate(rows.span());
-        // Locals, not members: the stores of characters may alias any memory, locals not.
+        const CellSpan rowSpan = rows.span();
+        const bool sameRows = rowSpan.first == lastRows.first && rowSpan.end == lastRows.end;
+        lastRows = rowSpan;
+        band.accumulate(rowSpan);
+        // Locals, not members: the stores of the cells may alias any memory, locals not.
         const std::uint64_t* anyWords = band.anyWords();
         const std::uint64_t* allWords = band.allWords();
         AxisWalker columns(source.width(), width);
-        writer.writeRow([&] {
+        writer.writeRow(sameRows, [&] {
             bool anyOne;
             bool allOnes;
             testColumns<MsbFirst>(anyWords, allWords, columns.span(), anyOne, allOnes);
@@ -283,11 +477,14 @@ void convertMiddlePixels(const QImage& source, LineWriter& writer) {
         source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
+    int lastRow = -1;
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
         const int sourceRow = static_cast<int>(rows.span().middle());
+        const bool sameRow = sourceRow == lastRow;
+        lastRow = sourceRow;
         const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow));
         AxisWalker columns(source.width(), width);
-        writer.writeRow([&] {
+        writer.writeRow(sameRow, [&] {
             const std::int64_t sourceColumn = columns.span().middle();
             columns.advance();
             return isWhite(direct ? pixels[sourceColumn]
@@ -331,12 +528,13 @@ void BitmapToText(RasterSource& source, const ConversionSettings& settings,
     for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
         // Enlarged rows share a source row: read each source row once, in increasing order.
         const std::int64_t sourceRow = rows.span().middle();
-        if (sourceRow != lastRow) {
+        const bool sameRow = sourceRow == lastRow;
+        if (!sameRow) {
             pixels = source.readRow(sourceRow);
             lastRow = sourceRow;
         }
         AxisWalker columns(source.width(), width);
-        writer.writeRow([&] {
+        writer.writeRow(sameRow, [&] {
             const std::int64_t sourceColumn = columns.span().middle();
             columns.advance();
             return isWhite(pixels[sourceColumn]);

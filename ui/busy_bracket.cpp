@@ -12,7 +12,13 @@ TBusyBracket::TBusyBracket(TMemo& output) : mOutput(output) {
     for (int code = 0; code < 256; ++code) {
         codes[code] = static_cast<char>(code);
     }
-    mCharacters = scrivolt::decodeCodePage(codes);
+    const QString characters = scrivolt::decodeCodePage(codes);
+    for (int code = 0; code < 256; ++code) {
+        mCharacters[code] = characters.at(code).unicode();
+        if (code < 0x80 && mCharacters[code] != code) {
+            mAsciiIsItself = false;
+        }
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mOutput.replaceText(QString());
     mOutput.setUpdatesEnabled(false);
@@ -35,12 +41,25 @@ void TBusyBracket::reserve(std::int32_t width, std::int32_t height) {
 }
 
 void TBusyBracket::appendLine(const QByteArray& line) {
-    // Decoded through the code page's table, straight into the text.
+    // Decoded straight into the text: the codes below 0x80, which the art is mostly made of,
+    // stand for themselves, and a line of them only is widened without a table.
     const qsizetype start = mText.size();
-    mText.resize(start + line.size() + 1);
-    QChar* out = mText.data() + start;
-    for (const char code : line) {
-        *out++ = mCharacters.at(static_cast<unsigned char>(code));
+    const qsizetype length = line.size();
+    mText.resize(start + length + 1);
+    char16_t* out = reinterpret_cast<char16_t*>(mText.data()) + start;
+    const auto* codes = reinterpret_cast<const unsigned char*>(line.constData());
+    unsigned seen = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        seen |= codes[i];
     }
-    *out = u'\n';
+    if (mAsciiIsItself && seen < 0x80) {
+        for (qsizetype i = 0; i < length; ++i) {
+            out[i] = codes[i];
+        }
+    } else {
+        for (qsizetype i = 0; i < length; ++i) {
+            out[i] = mCharacters[codes[i]];
+        }
+    }
+    out[length] = u'\n';
 }

@@ -26,6 +26,7 @@ public:
 
 private:
     TMemo& mOutput;
-    QString mCharacters;  // the character of each code, 0 to 255
+    char16_t mCharacters[256];   // the character of each code
+    bool mAsciiIsItself = true;  // whether each code below 0x80 is its own character
     QString mText;
 };

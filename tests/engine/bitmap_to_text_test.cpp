@@ -379,6 +379,81 @@ TEST(BitmapToTextRasterSource, ReadsTheMiddleRowOfEachBlockOnce) {
     }
 }
 
+// The middle-pixel rule cell by cell, one pick at a time, from a generator in state seed.
+QByteArrayList convertMiddlePixelByPixel(const QImage& source, const ConversionSettings& settings,
+                                         PickGenerator& generator) {
+    QByteArrayList lines;
+    CharPicker picker(settings.usableChars, settings.pickMode, generator);
+    for (int y = 0; y < settings.height; ++y) {
+        const auto row = static_cast<int>(mapCell(y, source.height(), settings.height).middle());
+        QByteArray line;
+        for (int x = 0; x < settings.width; ++x) {
+            const auto column =
+                static_cast<int>(mapCell(x, source.width(), settings.width).middle());
+            const bool white = (source.pixel(column, row) & 0xFFFFFFu) == 0xFFFFFFu;
+            line += white == settings.inverse ? picker.NextChar() : ' ';
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+struct PickedGrid {
+    int sourceWidth;
+    int sourceHeight;
+    std::int32_t width;
+    std::int32_t height;
+    PickMode mode;
+};
+
+void PrintTo(const PickedGrid& grid, std::ostream* out) {
+    *out << grid.sourceWidth << "x" << grid.sourceHeight << " to " << grid.width << "x"
+         << grid.height << (grid.mode == PickMode::Random ? " at random" : " in order");
+}
+
+class BitmapToTextPicks : public testing::TestWithParam<PickedGrid> {};
+
+// Enlarged rows repeat a source row's cells; wide rows take their picks in several batches:
+// the characters and the generator's last state are those of single picks in cell order.
+TEST_P(BitmapToTextPicks, MatchPicksMadeOneAtATime) {
+    const PickedGrid& grid = GetParam();
+    QImage source(grid.sourceWidth, grid.sourceHeight, QImage::Format_RGB32);
+    std::mt19937 random(static_cast<unsigned>(grid.sourceWidth * 31 + grid.width));
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            source.setPixel(x, y, random() % 3 != 0 ? kWhite : kBlack);
+        }
+    }
+    for (const QByteArray& chars : {QByteArray("NADROK"), QByteArray("a\x01\x80\x81 z", 6)}) {
+        for (bool inverse : {true, false}) {
+            const ConversionSettings settings =
+                settingsFor(grid.width, grid.height, chars, inverse, grid.mode);
+            PickGenerator expectedGenerator(12345);
+            const QByteArrayList expected =
+                convertMiddlePixelByPixel(source, settings, expectedGenerator);
+            PickGenerator generator(12345);
+            EXPECT_EQ(convert(source, settings, generator), expected);
+            EXPECT_EQ(generator.PickSeed(), expectedGenerator.PickSeed());
+            RecordingSource rows(source);
+            PickGenerator rowsGenerator(12345);
+            QByteArrayList lines;
+            BitmapToText(rows, settings, rowsGenerator,
+                         [&](const QByteArray& line) { lines << line; });
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(rowsGenerator.PickSeed(), expectedGenerator.PickSeed());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, BitmapToTextPicks,
+                         testing::Values(PickedGrid{1, 1, 9000, 3, PickMode::Random},
+                                         PickedGrid{7, 3, 5000, 9, PickMode::Random},
+                                         PickedGrid{300, 4, 10000, 12, PickMode::Random},
+                                         PickedGrid{5000, 2, 4500, 5, PickMode::Random},
+                                         PickedGrid{13, 40, 61, 7, PickMode::Random},
+                                         PickedGrid{7, 3, 5000, 9, PickMode::InOrder},
+                                         PickedGrid{300, 4, 10000, 12, PickMode::InOrder}));
+
 TEST(BitmapToTextRasterSource, SourceWithoutPixelsIsNeverRead) {
     RecordingSource source{QImage()};
     PickGenerator generator;
