@@ -22,6 +22,7 @@ fi
 cli=$(realpath "$cli")
 
 "$(dirname "$0")/../scripts/ensure-packages.sh" jp2a netpbm time
+. "$(dirname "$0")/timing.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,23 +52,11 @@ echo "Image : ${side} x ${side} pixels, un bit par pixel (${mask_mib} Mio) ;" \
 echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
 echo
 
-# measure NAME COMMAND...: runs the command $runs times, its output to out.txt; sets
-# best_ms (the fastest run) and peak_kib (the largest peak of memory over the runs).
+# measure NAME COMMAND...: times the command (time_runs) and prints its line.
 measure() {
   local name=$1
   shift
-  best_ms=
-  peak_kib=0
-  for ((i = 0; i < runs; i++)); do
-    local start end ms kib
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o mem.txt "$@" > out.txt 2> err.txt
-    end=$(date +%s%N)
-    ms=$(((end - start) / 1000))
-    kib=$(tail -n 1 mem.txt)
-    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
-    if [ "$kib" -gt "$peak_kib" ]; then peak_kib=$kib; fi
-  done
+  time_runs "$@"
   local shape=
   if [ -s out.txt ]; then
     shape="($(wc -l < out.txt) lignes, $(($(head -n 1 out.txt | tr -d '\r' | wc -m) - 1)) colonnes)"

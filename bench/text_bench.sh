@@ -21,6 +21,7 @@ fi
 cli=$(realpath "$cli")
 
 "$(dirname "$0")/../scripts/ensure-packages.sh" figlet toilet time
+. "$(dirname "$0")/timing.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,23 +53,11 @@ echo "Textes : 1 000 lignes ($(stat -c %s text-1000.txt) octets)," \
 echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
 echo
 
-# measure NAME COMMAND...: runs the command $runs times, its output to out.txt; sets
-# best_ms (the fastest run) and peak_kib (the largest peak of memory over the runs).
+# measure NAME COMMAND...: times the command (time_runs) and prints its line.
 measure() {
   local name=$1
   shift
-  best_ms=
-  peak_kib=0
-  for ((i = 0; i < runs; i++)); do
-    local start end ms kib
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o mem.txt "$@" > out.txt
-    end=$(date +%s%N)
-    ms=$(((end - start) / 1000))
-    kib=$(tail -n 1 mem.txt)
-    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
-    if [ "$kib" -gt "$peak_kib" ]; then peak_kib=$kib; fi
-  done
+  time_runs "$@"
   printf '  %-44s %9.1f ms %8.1f Mio   (%s lignes)\n' "$name" \
     "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
     "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(wc -l < out.txt)"
