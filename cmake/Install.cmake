@@ -2,8 +2,6 @@
 # desktop entry, AppStream metadata, icon in the hicolor theme, manual pages. Then sets up
 # CPack for a Debian package.
 
-set(SCRIVOLT_APP_ID "org.scrivolt.Scrivolt" CACHE STRING
-    "Reverse-DNS id of the desktop entry, the AppStream component and the icon")
 set(_scrivolt_data "${PROJECT_SOURCE_DIR}/data")
 set(_scrivolt_app_icon "${PROJECT_SOURCE_DIR}/ui/resources/icons/app.svg")
 set(_scrivolt_icon_sizes 16 32 48 128 256)

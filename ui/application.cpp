@@ -9,6 +9,7 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Scrivolt"));
     setApplicationDisplayName(QStringLiteral("Scrivolt"));
+    setDesktopFileName(QStringLiteral(SCRIVOLT_APP_ID));
     const QLocale french(QLocale::French, QLocale::France);
     QLocale::setDefault(french);
     if (mQtTexts.load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
