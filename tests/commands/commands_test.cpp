@@ -22,6 +22,7 @@
 #include "engine/text_raster.h"
 #include "tests/commands/modal.h"
 #include "tests/commands/unwritable.h"
+#include "tests/commands/window_under_test.h"
 #include "ui/desktop.h"
 #include "ui/main.h"
 #include "ui/text_files.h"
@@ -51,27 +52,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, public scrivolt::testing::WindowUnderTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfrmMain> form;
-    std::unique_ptr<QTemporaryDir> folder;
-    QStringList reports;
-    QStringList warnings;
-    bool hourglassOverWarning = false;
-
     QString pathOf(const QString& name) const { return folder->filePath(name); }
-
-    // Every warning box that opens is read and closed with its OK button.
-    void closeWarningsAsTheyCome() {
-        whenModalShown<QMessageBox>([this](QMessageBox* box) {
-            warnings << box->text();
-            hourglassOverWarning = hourglassOverWarning || QGuiApplication::overrideCursor();
-            box->defaultButton()->click();
-            closeWarningsAsTheyCome();
-        });
-    }
 
     // Clicks the button, confirms the file dialog it opens with path (in the file type given,
     // if any) and returns whether the dialog was shown.
@@ -99,19 +84,6 @@ private:
         return *shown;
     }
 
-    // Types as the keyboard would; a letter beyond ASCII comes as the text of a key press.
-    void typeText(const QString& text) {
-        form->mText2Convert->setFocus();
-        for (const QChar typed : text) {
-            if (typed.unicode() < 0x80) {
-                QTest::keyClick(form->mText2Convert, char(typed.unicode()));
-            } else {
-                QTest::sendKeyEvent(QTest::Click, form->mText2Convert, Qt::Key_A, QString(typed),
-                                    Qt::NoModifier);
-            }
-        }
-    }
-
     void showPage(TTabSheet* page) {
         if (page == form->tsText || page == form->tsImage) {
             form->pcMain->setActivePage(form->tsInput);
@@ -135,33 +107,11 @@ private slots:
         qRegisterMetaType<QImage>();
     }
 
-    void init() {
-        scrivolt::resetProcessPickGenerator();
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        form = std::make_unique<TfrmMain>();
-        reports.clear();
-        warnings.clear();
-        hourglassOverWarning = false;
-        form->desktop.beep = [] {};
-        form->desktop.reportError = [this](QWidget*, const QString& message) {
-            reports << message;
-        };
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        closeWarningsAsTheyCome();
-    }
+    void init() { openWindow(); }
 
     void cleanup() {
-        // Stops the watchers of this test's dialogs.
-        for (QTimer* timer : qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
-            delete timer;
-        }
-        form.reset();
-        folder.reset();
-        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
-        // The hourglass of a long load or save is gone, and was gone before any warning.
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        closeWindow();
+        // The hourglass of a long load or save was gone before any warning.
         QVERIFY(!hourglassOverWarning);
     }
 

@@ -20,6 +20,7 @@
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "tests/commands/modal.h"
+#include "tests/commands/window_under_test.h"
 #include "tests/hostile/hostile_files.h"
 #include "ui/desktop.h"
 #include "ui/main.h"
@@ -82,25 +83,11 @@ Q_DECLARE_METATYPE(Picture)
 Q_DECLARE_METATYPE(Text)
 Q_DECLARE_METATYPE(Grid)
 
-class HostileWindowTest : public QObject {
+class HostileWindowTest : public QObject, public WindowUnderTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfrmMain> form;
-    std::unique_ptr<QTemporaryDir> folder;
-    QStringList reports;
-    QStringList warnings;
-
     QString pathOf(const char* name) const { return folder->filePath(QString::fromUtf8(name)); }
-
-    // Every warning box that opens is read and closed with its OK button.
-    void closeWarningsAsTheyCome() {
-        whenModalShown<QMessageBox>([this](QMessageBox* box) {
-            warnings << box->text();
-            box->defaultButton()->click();
-            closeWarningsAsTheyCome();
-        });
-    }
 
     // Clicks where the command starts and confirms the file dialog it opens with path, in the
     // every-file type (a text file may have any name). Returns whether the dialog was shown.
@@ -122,19 +109,6 @@ private:
         }
         QCOMPARE(form->pcMain->activePage(), form->tsInput);
         form->pcInput->setActivePage(inner);
-    }
-
-    // Types as the keyboard would; a letter beyond ASCII comes as the text of a key press.
-    void typeText(const QString& text) {
-        form->mText2Convert->setFocus();
-        for (const QChar typed : text) {
-            if (typed.unicode() < 0x80) {
-                QTest::keyClick(form->mText2Convert, char(typed.unicode()));
-            } else {
-                QTest::sendKeyEvent(QTest::Click, form->mText2Convert, Qt::Key_A, QString(typed),
-                                    Qt::NoModifier);
-            }
-        }
     }
 
     // Replaces the width box's text as the user would: select all, then type or paste.
@@ -174,33 +148,11 @@ private:
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
 
-    void init() {
-        scrivolt::resetProcessPickGenerator();
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        form = std::make_unique<TfrmMain>();
-        reports.clear();
-        warnings.clear();
-        form->desktop.beep = [] {};
-        form->desktop.reportError = [this](QWidget*, const QString& message) {
-            reports << message;
-        };
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        closeWarningsAsTheyCome();
-    }
+    void init() { openWindow(); }
 
-    void cleanup() {
-        for (QTimer* timer : qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
-            delete timer;
-        }
-        form.reset();
-        folder.reset();
-        // No error reached the default report unless the case expected it, and the hourglass
-        // of every load and conversion is gone.
-        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    }
+    // No error reached the default report unless the case expected it, and the hourglass of
+    // every load and conversion is gone.
+    void cleanup() { closeWindow(); }
 
     // ---- Pictures, through imgInputClick ----
 
