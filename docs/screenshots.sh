@@ -7,8 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(cd "${1:-$root/build-tests}" && pwd)/app/scrivolt
 [ -x "$program" ] || { echo "scrivolt introuvable : $program (construisez d'abord)" >&2; exit 1; }
+# shellcheck source=tests/xvfb_window.sh
+source "$root/tests/xvfb_window.sh"
 
-if [ -z "${SCRIVOLT_SCREENSHOT_DISPLAY:-}" ]; then
+if [ -z "${SCRIVOLT_UNDER_XVFB:-}" ]; then
   # The display server, the keyboard and the grab; ImageMagick's import crops to a window.
   missing=()
   for p in xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation; do
@@ -21,26 +23,12 @@ if [ -z "${SCRIVOLT_SCREENSHOT_DISPLAY:-}" ]; then
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
-  export SCRIVOLT_SCREENSHOT_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-export QT_QPA_PLATFORM=xcb
+run_under_xvfb "$@"
 
-"$program" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-
-fail() {
-  echo "screenshots: $*" >&2
-  exit 1
-}
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Scrivolt$' | head -n 1)
-[ -n "$window" ] || fail "the window did not appear"
+trap stop_window EXIT
 # Large enough for the result box to show the whole art of 80 x 25 characters.
-xdotool windowsize --sync "$window" 660 480
-xdotool windowfocus --sync "$window"
-sleep 0.5
+start_window "$program" 660 480
 # Into the text box (window coordinates), then the text.
 xdotool mousemove --window "$window" 300 150 click 1
 sleep 0.3

@@ -7,6 +7,8 @@
 set -euo pipefail
 program=$1
 cli=$2
+# shellcheck source=tests/xvfb_window.sh
+source "$(dirname "$0")/../xvfb_window.sh"
 
 for tool in xvfb-run xdotool xclip; do
   if ! command -v "$tool" >/dev/null; then
@@ -14,33 +16,19 @@ for tool in xvfb-run xdotool xclip; do
     exit 77
   fi
 done
-if [ -z "${SCRIVOLT_E2E_DISPLAY:-}" ]; then
-  export SCRIVOLT_E2E_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-export QT_QPA_PLATFORM=xcb
+run_under_xvfb "$@"
 
 work=$(mktemp -d)
-pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  stop_window
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "copy_e2e: $*" >&2
-  exit 1
-}
 
 text='Scrivolt, 2026 !'
 "$cli" --crlf -- "$text" >"$work/expected" || fail "scrivolt-cli failed"
 
-"$program" &
-pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Scrivolt$' | head -n 1)
-[ -n "$window" ] || fail "the window did not appear"
-xdotool windowfocus --sync "$window"
-sleep 0.5
+start_window "$program"
 
 # Into the text box (it fills the text page below the buttons), then the text.
 xdotool mousemove --window "$window" 200 150 click 1

@@ -7,27 +7,14 @@ set -euo pipefail
 program=$1
 grab=$2
 out=$3
+# shellcheck source=tests/xvfb_window.sh
+source "$(dirname "$0")/../xvfb_window.sh"
 
-if [ -z "${SCRIVOLT_E2E_DISPLAY:-}" ]; then
-  export SCRIVOLT_E2E_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-export QT_QPA_PLATFORM=xcb
+run_under_xvfb "$@"
 mkdir -p "$out"
 
-"$program" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-
-fail() {
-  echo "window_e2e: $*" >&2
-  exit 1
-}
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Scrivolt$' | head -n 1)
-[ -n "$window" ] || fail "the window did not appear"
-xdotool windowfocus --sync "$window"
-sleep 0.5
+trap stop_window EXIT
+start_window "$program"
 # Into the text box (window coordinates), then the text and Alt+C.
 xdotool mousemove --window "$window" 300 150 click 1
 sleep 0.3
