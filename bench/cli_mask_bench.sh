@@ -15,18 +15,9 @@ cli=${1:-build/cli/scrivolt-cli}
 runs=${2:-10}
 side=8000
 
-if [ ! -x "$cli" ]; then
-  echo "scrivolt-cli introuvable : $cli (construisez-le, ou donnez son chemin)" >&2
-  exit 2
-fi
-cli=$(realpath "$cli")
-
-"$(dirname "$0")/../scripts/ensure-packages.sh" jp2a netpbm time
+# shellcheck source=bench/timing.sh
 . "$(dirname "$0")/timing.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+prepare_cli_bench "$cli" jp2a netpbm time
 
 # A disc with a square hole, crossed by a line two pixels thin: two colours only.
 pgmramp -ellipse "$side" "$side" | pamthreshold -simple -threshold=0.5 | pamtopnm > disc.pbm
@@ -47,7 +38,7 @@ pbmmake -white 1 1 | ppmtobmp -bpp=1 > "$tiny" 2> /dev/null
 bmp_bytes=$(stat -c %s picture.bmp)
 mask_mib=$(awk -v s="$side" 'BEGIN { printf "%.2f", s * s / 8 / 1048576 }')
 echo "Image : ${side} x ${side} pixels, un bit par pixel (${mask_mib} Mio) ;" \
-  "BMP $(stat -c %s picture.bmp) octets, PNG $(stat -c %s picture.png) octets," \
+  "BMP ${bmp_bytes} octets, PNG $(stat -c %s picture.png) octets," \
   "PBM $(stat -c %s picture.pbm) octets"
 echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
 echo
@@ -65,8 +56,6 @@ measure() {
     "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
     "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$shape"
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 # What a run costs before any picture: starting the process and loading its libraries.
 echo "Démarrage :"

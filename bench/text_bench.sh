@@ -14,18 +14,9 @@ set -euo pipefail
 cli=${1:-build/cli/scrivolt-cli}
 runs=${2:-3}
 
-if [ ! -x "$cli" ]; then
-  echo "scrivolt-cli introuvable : $cli (construisez-le, ou donnez son chemin)" >&2
-  exit 2
-fi
-cli=$(realpath "$cli")
-
-"$(dirname "$0")/../scripts/ensure-packages.sh" figlet toilet time
+# shellcheck source=bench/timing.sh
 . "$(dirname "$0")/timing.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+prepare_cli_bench "$cli" figlet toilet time
 
 # Lines of words of varied lengths (about 20 to 60 characters), numbered so that no two are
 # alike, with a few empty lines and accented letters; CR LF breaks, as the window saves.
@@ -62,8 +53,6 @@ measure() {
     "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
     "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(wc -l < out.txt)"
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 echo "Outils de référence, texte de 1 000 lignes :"
 measure "figlet" sh -c "figlet < text-1000-utf8.txt"

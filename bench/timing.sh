@@ -1,4 +1,27 @@
-# Sourced by the benchmark scripts. time_runs COMMAND...: runs the command $runs times in the
+# shellcheck shell=bash
+# Sourced by the benchmark scripts that time scrivolt-cli.
+
+# prepare_cli_bench CLI PACKAGE...: ends with status 2 unless CLI is a program; sets cli to its
+# absolute path, installs the packages that are missing and moves into a temporary folder, work,
+# removed on exit.
+prepare_cli_bench() {
+  cli=$1
+  shift
+  if [ ! -x "$cli" ]; then
+    echo "scrivolt-cli introuvable : $cli (construisez-le, ou donnez son chemin)" >&2
+    exit 2
+  fi
+  cli=$(realpath "$cli")
+  "$(dirname "$0")/../scripts/ensure-packages.sh" "$@"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
+
+# ratio A B: A / B with one decimal.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+# time_runs COMMAND...: runs the command $runs times in the
 # current folder, its output to out.txt and its errors to err.txt; sets best_ms (the fastest
 # run, in microseconds) and peak_kib (the largest resident peak over the runs).
 time_runs() {
