@@ -12,17 +12,8 @@ source "$root/tests/xvfb_window.sh"
 
 if [ -z "${SCRIVOLT_UNDER_XVFB:-}" ]; then
   # The display server, the keyboard and the grab; ImageMagick's import crops to a window.
-  missing=()
-  for p in xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  "$root/scripts/ensure-packages.sh" xvfb xauth xdotool imagemagick fonts-dejavu-core \
+    fonts-liberation
 fi
 run_under_xvfb "$@"
 
