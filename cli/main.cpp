@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include "engine/line_breaks.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
+#include "engine/text_files.h"
 #include "engine/text_raster.h"
 
 namespace scrivolt::cli {
@@ -31,9 +31,6 @@ namespace {
 
 constexpr int kExitConversionFailed = 1;
 constexpr int kExitUsageError = 2;
-
-// The largest text file taken, as in the window.
-constexpr qint64 kMaxTextFileSize = qint64{64} * 1024 * 1024;
 
 // A file that cannot be read or written: the cause, in French.
 class EFileError : public std::runtime_error {
@@ -55,30 +52,18 @@ QString inputName(const QString& path) {
     return path == u"-" ? QStringLiteral("l'entrée standard") : quotedPath(path);
 }
 
-// Reads at most kMaxTextFileSize + 1 bytes, so that a larger file (or an endless pipe) is
-// refused without being read whole.
-QByteArray readBoundedBytes(QFile& file) {
-    if (file.size() > kMaxTextFileSize) {
-        throw EFileError("fichier trop grand (plus de 64 Mio)");
-    }
+// The whole of an open file or of standard input, within the text box's size limit.
+QByteArray readBoundedText(QFile& file) {
     QByteArray bytes;
-    constexpr qint64 kChunk = qint64{1} << 20;
-    while (true) {
-        const qsizetype before = bytes.size();
-        const qint64 room = kMaxTextFileSize + 1 - before;
-        bytes.resize(before + static_cast<qsizetype>(std::min(kChunk, room)));
-        const qint64 got = file.read(bytes.data() + before, bytes.size() - before);
-        if (got < 0) {
-            throw EFileError("erreur de lecture");
-        }
-        bytes.resize(before + static_cast<qsizetype>(got));
-        if (bytes.size() > kMaxTextFileSize) {
-            throw EFileError("fichier trop grand (plus de 64 Mio)");
-        }
-        if (got == 0) {
+    switch (readBoundedBytes(file, bytes)) {
+        case BoundedReadResult::Read:
             return bytes;
-        }
+        case BoundedReadResult::TooLarge:
+            throw EFileError("fichier trop grand (plus de 64 Mio)");
+        case BoundedReadResult::Unreadable:
+            break;
     }
+    throw EFileError("erreur de lecture");
 }
 
 QByteArray readTextFile(const QString& path) {
@@ -87,7 +72,7 @@ QByteArray readTextFile(const QString& path) {
         if (!file.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
             throw EFileError("impossible d'ouvrir l'entrée standard");
         }
-        return readBoundedBytes(file);
+        return readBoundedText(file);
     }
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -100,7 +85,7 @@ QByteArray readTextFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw EFileError("impossible d'ouvrir le fichier (accès refusé ?)");
     }
-    return readBoundedBytes(file);
+    return readBoundedText(file);
 }
 
 // The text each code page byte becomes in the output: the byte itself, or its UTF-8 form.
@@ -161,31 +146,11 @@ bool writeStandardOutput(const QByteArray& bytes) {
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
 // device or pipe is written in place.
 void writeOutputFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    if (QFileInfo(path).isDir()) {
         throw EFileError("c'est un dossier");
     }
-    if (info.exists() && !info.isFile()) {
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly)) {
-            throw EFileError("impossible d'ouvrir le fichier (accès refusé ?)");
-        }
-        if (device.write(bytes) != bytes.size() || !device.flush()) {
-            throw EFileError("écriture incomplète (plus de place ?)");
-        }
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EFileError("impossible de créer le fichier (dossier absent ou accès refusé ?)");
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-    }
-    // commit() syncs the temporary file and renames it over the target only when every
-    // step succeeded; otherwise it removes it.
-    if (!file.commit()) {
-        throw EFileError("écriture incomplète (plus de place ?)");
+    if (!saveTextFile(path, bytes)) {
+        throw EFileError("écriture impossible (dossier absent, accès refusé ou plus de place ?)");
     }
 }
 

@@ -14,7 +14,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/main.h"
 #include "ui/message_dlg.h"
-#include "ui/text_files.h"
+#include "engine/text_files.h"
 
 namespace {
 

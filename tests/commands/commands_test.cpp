@@ -25,7 +25,7 @@
 #include "tests/commands/window_under_test.h"
 #include "ui/desktop.h"
 #include "ui/main.h"
-#include "ui/text_files.h"
+#include "engine/text_files.h"
 
 using scrivolt::testing::typeFileAndConfirm;
 using scrivolt::testing::whenModalShown;

@@ -1,5 +1,5 @@
 // Loading and saving text files: bytes in, bytes out, and failures that lose nothing.
-#include "ui/text_files.h"
+#include "engine/text_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -1,4 +1,4 @@
-#include "ui/text_files.h"
+#include "engine/text_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,33 +22,6 @@ bool isReadableKind(const QString& path) {
     const auto status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
     return !error &&
            (std::filesystem::is_regular_file(status) || std::filesystem::is_character_file(status));
-}
-
-// Reads at most kMaxTextFileSize + 1 bytes, so that a file growing while it is read, or one
-// whose size the system does not tell (a pipe), is still refused without reading it whole.
-std::optional<QByteArray> readBoundedBytes(QFile& file) {
-    QByteArray bytes;
-    const qint64 announced = file.size();
-    if (announced > kMaxTextFileSize) {
-        return std::nullopt;
-    }
-    bytes.reserve(static_cast<qsizetype>(announced));
-    while (true) {
-        const qint64 room = kMaxTextFileSize + 1 - bytes.size();
-        const qsizetype before = bytes.size();
-        bytes.resize(before + static_cast<qsizetype>(std::min(kReadChunkSize, room)));
-        const qint64 got = file.read(bytes.data() + before, bytes.size() - before);
-        if (got < 0) {
-            return std::nullopt;
-        }
-        bytes.resize(before + static_cast<qsizetype>(got));
-        if (bytes.size() > kMaxTextFileSize) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-    }
 }
 
 bool writeInPlace(const QString& path, QByteArrayView bytes) {
@@ -78,16 +51,43 @@ bool writeThroughTemporaryFile(const QString& path, QByteArrayView bytes) {
 
 }  // namespace
 
+BoundedReadResult readBoundedBytes(QIODevice& device, QByteArray& bytes) {
+    bytes.clear();
+    const qint64 announced = device.size();
+    if (announced > kMaxTextFileSize) {
+        return BoundedReadResult::TooLarge;
+    }
+    bytes.reserve(static_cast<qsizetype>(announced));
+    while (true) {
+        const qint64 room = kMaxTextFileSize + 1 - bytes.size();
+        const qsizetype before = bytes.size();
+        bytes.resize(before + static_cast<qsizetype>(std::min(kReadChunkSize, room)));
+        const qint64 got = device.read(bytes.data() + before, bytes.size() - before);
+        if (got < 0) {
+            bytes.clear();
+            return BoundedReadResult::Unreadable;
+        }
+        bytes.resize(before + static_cast<qsizetype>(got));
+        if (bytes.size() > kMaxTextFileSize) {
+            bytes.clear();
+            return BoundedReadResult::TooLarge;
+        }
+        if (got == 0) {
+            return BoundedReadResult::Read;
+        }
+    }
+}
+
 std::optional<QByteArray> loadTextFile(const QString& path) {
     QFile file(path);
     if (!isReadableKind(path) || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = readBoundedBytes(file);
-    if (!bytes) {
+    QByteArray bytes;
+    if (readBoundedBytes(file, bytes) != BoundedReadResult::Read) {
         return std::nullopt;
     }
-    return normaliseLoadedText(*bytes);
+    return normaliseLoadedText(bytes);
 }
 
 bool saveTextFile(const QString& path, QByteArrayView bytes) {

@@ -1,16 +1,24 @@
-// Reading and writing the 8-bit text files of the text box and the result box.
+// Reading and writing 8-bit text files: the text box, the result box and the command line.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
 namespace scrivolt {
 
-// The largest text file loaded into the text box.
+// The largest text file loaded into the text box or converted by the command line.
 inline constexpr qint64 kMaxTextFileSize = qint64{64} * 1024 * 1024;
+
+enum class BoundedReadResult { Read, TooLarge, Unreadable };
+
+// Reads every byte of an open device into bytes. At most kMaxTextFileSize + 1 bytes are ever
+// read, so a file growing while it is read, or an endless source (a pipe), is refused
+// (TooLarge) without being read whole.
+BoundedReadResult readBoundedBytes(QIODevice& device, QByteArray& bytes);
 
 // Reads every byte of the file and normalises its line breaks to CR LF, cut before the first
 // NUL (normaliseLoadedText). No byte-order mark or encoding is looked for. Returns nothing when
