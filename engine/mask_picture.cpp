@@ -33,6 +33,8 @@ constexpr std::uint32_t kCompressionBitFields = 3;
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
+constexpr const char* kTooLarge = "image trop grande (plus de 16384 × 16384 pixels)";
+
 [[noreturn]] void failLoading(const char* cause) {
     throw EPictureLoadError(cause);
 }
@@ -151,7 +153,7 @@ BitmapLayout readBitmapLayout(QFile& file) {
     layout.topDown = signedHeight < 0;
     layout.height = layout.topDown ? -signedHeight : signedHeight;
     if (layout.width * layout.height > kMaxPicturePixels) {
-        failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+        failLoading(kTooLarge);
     }
 
     // Qt reads the masks and the colour table right after the info header, then skips to the
@@ -482,7 +484,7 @@ QImage loadAnyPictureFile(const QString& path) {
         }
         const QSize announced = reader.size();
         if (announced.isValid() && isTooLarge(announced)) {
-            failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+            failLoading(kTooLarge);
         }
         const ScopedAllocationLimit limit(kMaxPicturePixels *
                                           decodedPixelBytes(reader.imageFormat()));
@@ -491,7 +493,7 @@ QImage loadAnyPictureFile(const QString& path) {
         }
     }
     if (isTooLarge(picture.size())) {
-        failLoading("image trop grande (plus de 16384 × 16384 pixels)");
+        failLoading(kTooLarge);
     }
     if (isOneBit(picture) && picture.colorCount() != 2) {
         picture.setColorTable(twoColours(picture.colorTable()));
