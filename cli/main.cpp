@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -99,7 +100,15 @@ std::array<QByteArray, 256> makeByteTranslation(bool ansi) {
     return translation;
 }
 
-QByteArray convert(const CliOptions& options) {
+// The art as it is written: its bytes, then a number of empty lines. A grid without cells
+// gives empty lines only, any number of them: they are counted instead of held.
+struct Art {
+    QByteArray bytes;
+    std::int64_t emptyLines = 0;
+    QByteArray lineEnd;
+};
+
+Art convert(const CliOptions& options) {
     ConversionSettings settings;
     settings.usableChars = encodeCodePage(options.chars);
     settings.pickMode = options.pickMode;
@@ -108,18 +117,22 @@ QByteArray convert(const CliOptions& options) {
     settings.height = options.height;
 
     const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
-    const QByteArray lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    QByteArray output;
-    const std::int64_t cells = std::int64_t{settings.height} * std::max(settings.width, 1);
-    if (settings.height > 0 && cells <= kMaxGridCells) {
-        output.reserve(static_cast<qsizetype>(settings.height) *
-                       (std::max(settings.width, 0) + lineEnd.size()));
+    Art art;
+    art.lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    const bool hasCells = settings.width > 0 && settings.height > 0;
+    if (hasCells && std::int64_t{settings.height} * settings.width <= kMaxGridCells) {
+        art.bytes.reserve(static_cast<qsizetype>(settings.height) *
+                          (settings.width + art.lineEnd.size()));
     }
     const LineSink sink = [&](const QByteArray& line) {
-        for (const char byte : line) {
-            output.append(translation[static_cast<unsigned char>(byte)]);
+        if (!hasCells) {
+            ++art.emptyLines;
+            return;
         }
-        output.append(lineEnd);
+        for (const char byte : line) {
+            art.bytes.append(translation[static_cast<unsigned char>(byte)]);
+        }
+        art.bytes.append(art.lineEnd);
     };
 
     PickGenerator& generator = processPickGenerator();
@@ -134,22 +147,46 @@ QByteArray convert(const CliOptions& options) {
                 : splitCrLfLines(normaliseLoadedText(readTextFile(options.sourcePath)));
         TextToArt(lines, options.font, options.alignment, settings, generator, sink);
     }
-    return output;
+    return art;
 }
 
-bool writeStandardOutput(const QByteArray& bytes) {
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size;
+// Hands the art to write in pieces of a bounded size; false as soon as one write fails.
+bool writeArt(const Art& art, const std::function<bool(QByteArrayView)>& write) {
+    if (!art.bytes.isEmpty() && !write(art.bytes)) {
+        return false;
+    }
+    constexpr std::int64_t kLinesAPiece = 64 * 1024;
+    const QByteArray piece = art.lineEnd.repeated(
+        static_cast<qsizetype>(std::min(art.emptyLines, kLinesAPiece)));
+    for (std::int64_t left = art.emptyLines; left > 0; left -= kLinesAPiece) {
+        const qsizetype lines = static_cast<qsizetype>(std::min(left, kLinesAPiece));
+        if (!write(QByteArrayView(piece).first(lines * art.lineEnd.size()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeStandardOutput(const Art& art) {
+    const bool written = writeArt(art, [](QByteArrayView bytes) {
+        const auto size = static_cast<std::size_t>(bytes.size());
+        return std::fwrite(bytes.data(), 1, size, stdout) == size;
+    });
     return std::fflush(stdout) == 0 && written;
 }
 
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
 // device or pipe is written in place.
-void writeOutputFile(const QString& path, const QByteArray& bytes) {
+void writeOutputFile(const QString& path, const Art& art) {
     if (QFileInfo(path).isDir()) {
         throw EFileError("c'est un dossier");
     }
-    if (!saveTextFile(path, bytes)) {
+    const auto writeToFile = [&art](QIODevice& file) {
+        return writeArt(art, [&file](QByteArrayView bytes) {
+            return file.write(bytes.data(), bytes.size()) == bytes.size();
+        });
+    };
+    if (!saveTextFile(path, writeToFile)) {
         throw EFileError("écriture impossible (dossier absent, accès refusé ou plus de place ?)");
     }
 }
@@ -163,7 +200,7 @@ void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QS
 }
 
 int run(const CliOptions& options) {
-    QByteArray output;
+    Art output;
     try {
         output = convert(options);
     } catch (const EPictureLoadError& error) {

@@ -75,9 +75,10 @@ class LineWriter {
 public:
     LineWriter(const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink)
         : mSettings(settings), mGenerator(generator), mSink(sink) {
+        // A grid without cells (a width or height of 0 or less) holds nothing, however tall.
         const std::int64_t height = settings.height;
-        const std::int64_t width = std::max<std::int64_t>(settings.width, 1);
-        if (height > 0 && height * width > kMaxGridCells) {
+        const std::int64_t width = settings.width;
+        if (height > 0 && width > 0 && height * width > kMaxGridCells) {
             throw EOutOfResources();
         }
         // The picker's replacement of codes outside 32..128 by 'W', made once.

@@ -9,7 +9,7 @@
 
 namespace scrivolt {
 
-// The most cells (height x max(width, 1)) a grid may have.
+// The most cells (height x width) a grid may have. A grid without cells has no limit.
 inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 26;
 
 // Appends settings.height lines of settings.width characters to the sink. A cell is inked

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QList>
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -15,14 +16,21 @@
 #endif
 
 #include "engine/errors.h"
+#include "engine/internal/picture_structure.h"
 
 namespace scrivolt {
 
 namespace {
 
+using internal::ByteStream;
+using internal::Structure;
+
 // Qt's BMP reader refuses more pixels than this; every reader here does the same.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{16384} * 16384;
 constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+// What a picture may cost once decoded, its rows padded as they are held: a small file (run
+// lengths, PNG, JPEG) can describe a picture far larger than itself.
+constexpr std::int64_t kMaxDecodedBytes = 256 * kMebibyte;
 
 constexpr std::int64_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCompressionNone = 0;
@@ -33,10 +41,32 @@ constexpr std::uint32_t kCompressionBitFields = 3;
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
-constexpr const char* kTooLarge = "image trop grande (plus de 16384 × 16384 pixels)";
+constexpr const char* kTooManyPixels = "image trop grande (plus de 16384 × 16384 pixels)";
+constexpr const char* kTooManyBytes = "image trop grande (plus de 256 Mio une fois décodée)";
+constexpr const char* kInvalid = "image illisible ou invalide";
+constexpr const char* kTruncated = "fichier tronqué";
 
-[[noreturn]] void failLoading(const char* cause) {
+[[noreturn]] void failLoading(const std::string& cause) {
     throw EPictureLoadError(cause);
+}
+
+// Fails unless a picture of this size, decoded at this many bits a pixel, is within the
+// limits: the pixel count, the longest row a QImage can hold, and the decoded bytes.
+void checkDecodedCost(std::int64_t width, std::int64_t height, int bitsPerPixel) {
+    if (width * height > kMaxPicturePixels) {
+        failLoading(kTooManyPixels);
+    }
+    const std::int64_t widestRow = (std::int64_t{INT_MAX} - 31) / bitsPerPixel;
+    if (width > widestRow) {
+        failLoading(QStringLiteral("image trop large (plus de %1 pixels par ligne à %2 bits)")
+                        .arg(widestRow)
+                        .arg(bitsPerPixel)
+                        .toStdString());
+    }
+    const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    if (rowBytes * height > kMaxDecodedBytes) {
+        failLoading(kTooManyBytes);
+    }
 }
 
 // Qt's reader allocation limit is process-wide (a static of QImageReader): raise it for one
@@ -102,21 +132,21 @@ BitmapLayout readBitmapLayout(QFile& file) {
     const QByteArray head = file.read(kMostHeaderBytes);
     const std::int64_t fileSize = file.size();
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') {
-        failLoading("image illisible ou invalide");
+        failLoading(kInvalid);
     }
     if (head.size() < kFileHeaderSize + 4) {
-        failLoading("fichier tronqué");
+        failLoading(kTruncated);
     }
     // Qt takes the pixel offset as a signed number and ignores a negative one.
     const auto offset = static_cast<std::int32_t>(readU32(head, 10));
     const std::uint32_t infoSize = readU32(head, kFileHeaderSize);
     const bool coreHeader = infoSize == 12;
     if (!coreHeader && infoSize != 40 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
-        failLoading("image illisible ou invalide");
+        failLoading(kInvalid);
     }
     const qsizetype infoEnd = kFileHeaderSize + static_cast<qsizetype>(infoSize);
     if (head.size() < infoEnd) {
-        failLoading("fichier tronqué");
+        failLoading(kTruncated);
     }
 
     BitmapLayout layout;
@@ -148,13 +178,12 @@ BitmapLayout readBitmapLayout(QFile& file) {
         ((bits == 16 || bits == 32) && compression == kCompressionBitFields);
     if (!knownDepth || planes != 1 || !knownCompression || layout.width <= 0 || signedHeight == 0 ||
         signedHeight == INT32_MIN) {
-        failLoading("image illisible ou invalide");
+        failLoading(kInvalid);
     }
     layout.topDown = signedHeight < 0;
     layout.height = layout.topDown ? -signedHeight : signedHeight;
-    if (layout.width * layout.height > kMaxPicturePixels) {
-        failLoading(kTooLarge);
-    }
+    // One bit is read as it is; 4 and 8 bits (run lengths too) decode to 8, the rest to 32.
+    checkDecodedCost(layout.width, layout.height, bits == 1 ? 1 : bits <= 8 ? 8 : 32);
 
     // Qt reads the masks and the colour table right after the info header, then skips to the
     // pixel offset only when it lies further on.
@@ -171,7 +200,7 @@ BitmapLayout readBitmapLayout(QFile& file) {
         const std::int64_t tableEnd = position + count * entrySize;
         // Qt also wants at least one byte after the table.
         if (tableEnd >= fileSize || tableEnd > head.size()) {
-            failLoading("fichier tronqué");
+            failLoading(kTruncated);
         }
         const auto* table = reinterpret_cast<const unsigned char*>(head.constData()) + position;
         for (std::int64_t i = 0; i < count; ++i) {
@@ -200,28 +229,9 @@ bool isRunLengthDataComplete(QFile& file, const BitmapLayout& layout) {
     std::int64_t x = 0;
     std::int64_t y = 0;
 
-    QByteArray buffer;
-    qsizetype next = 0;
-    const auto readByte = [&](unsigned char& byte) {
-        if (next == buffer.size()) {
-            buffer = file.read(64 * 1024);
-            next = 0;
-            if (buffer.isEmpty()) {
-                return false;
-            }
-        }
-        byte = static_cast<unsigned char>(buffer[next++]);
-        return true;
-    };
-    const auto skipBytes = [&](std::int64_t count) {
-        unsigned char ignored = 0;
-        for (std::int64_t i = 0; i < count; ++i) {
-            if (!readByte(ignored)) {
-                return false;
-            }
-        }
-        return true;
-    };
+    ByteStream stream(file);
+    const auto readByte = [&stream](unsigned char& byte) { return stream.read(byte); };
+    const auto skipBytes = [&stream](std::int64_t count) { return stream.skip(count); };
 
     while (y < h) {
         unsigned char count = 0;
@@ -280,13 +290,13 @@ bool isRunLengthDataComplete(QFile& file, const BitmapLayout& layout) {
 void checkBitmapComplete(QFile& file, const BitmapLayout& layout) {
     if (layout.compression == kCompressionRle4 || layout.compression == kCompressionRle8) {
         if (!isRunLengthDataComplete(file, layout)) {
-            failLoading("fichier tronqué");
+            failLoading(kTruncated);
         }
         return;
     }
     const std::int64_t rowBytes = (layout.width * layout.bitCount + 31) / 32 * 4;
     if (layout.dataStart + rowBytes * layout.height > file.size()) {
-        failLoading("fichier tronqué");
+        failLoading(kTruncated);
     }
 }
 
@@ -344,7 +354,7 @@ QImage readOneBitPixels(QFile& file, const BitmapLayout& layout) {
         std::memcpy(pixels + y * rowBytes, row, static_cast<std::size_t>(rowBytes));
     };
     if (!file.seek(layout.dataStart)) {
-        failLoading("fichier tronqué");
+        failLoading(kTruncated);
     }
     constexpr qsizetype kChunkBytes = qsizetype{256} * 1024;
     const qsizetype chunkRows = std::max<qsizetype>(1, kChunkBytes / rowBytes);
@@ -353,7 +363,7 @@ QImage readOneBitPixels(QFile& file, const BitmapLayout& layout) {
         const qsizetype count = std::min(chunkRows, rows - stored);
         const qint64 wanted = count * rowBytes;
         if (file.read(chunk.data(), wanted) != wanted) {
-            failLoading("fichier tronqué");
+            failLoading(kTruncated);
         }
         for (qsizetype i = 0; i < count; ++i) {
             place(stored + i, reinterpret_cast<const uchar*>(chunk.constData()) + i * rowBytes);
@@ -370,7 +380,7 @@ QImage readBitmap(QFile& file) {
         return readOneBitPixels(file, layout);
     }
     if (!file.seek(0)) {
-        failLoading("image illisible ou invalide");
+        failLoading(kInvalid);
     }
     QImage picture;
     if (layout.compression == kCompressionRle4 || layout.compression == kCompressionRle8) {
@@ -385,10 +395,10 @@ QImage readBitmap(QFile& file) {
         picture.fill(0);
     }
     // Every other depth is read into at most 32 bits a pixel.
-    const ScopedAllocationLimit limit(kMaxPicturePixels * 4);
+    const ScopedAllocationLimit limit(kMaxDecodedBytes);
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     if (!reader.read(&picture)) {
-        failLoading("image illisible ou invalide");
+        failLoading(kInvalid);
     }
     return picture;
 }
@@ -397,17 +407,64 @@ bool startsAsBitmap(QFile& file) {
     return file.peek(2) == QByteArrayLiteral("BM");
 }
 
-// Bytes a pixel of the format takes, never fewer than 4: a reader may decode through 32 bits.
-std::int64_t decodedPixelBytes(QImage::Format format) {
-    if (format == QImage::Format_Invalid) {
-        return 4;
+// Qt's JPEG, GIF and X bitmap readers report success on a cut file, drawing what they could
+// read, and its PNG and X pixmap readers on a file cut after the last pixel: the file's own
+// structure says whether it is whole. The other kinds fail to read when cut.
+void checkStructureComplete(QFile& file, const QByteArray& kind) {
+    Structure structure = Structure::Whole;
+    if (kind == "jpeg" || kind == "jpg") {
+        structure = internal::walkJpeg(file);
+    } else if (kind == "gif") {
+        structure = internal::walkGif(file);
+    } else if (kind == "png") {
+        structure = internal::walkPng(file);
+    } else if (kind == "xbm") {
+        structure = internal::walkXbm(file);
+    } else if (kind == "xpm") {
+        structure = internal::walkXpm(file);
     }
-    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
-    return std::max<std::int64_t>(4, (bitsPerPixel + 7) / 8);
+    if (structure == Structure::Truncated) {
+        failLoading(kTruncated);
+    }
+    if (structure == Structure::Invalid) {
+        failLoading(kInvalid);
+    }
+    if (!file.seek(0)) {
+        failLoading(kInvalid);
+    }
 }
 
-bool isTooLarge(QSize size) {
-    return std::int64_t{size.width()} * size.height() > kMaxPicturePixels;
+// Any kind but BMP, through Qt's reader for it, chosen by content.
+QImage readOtherPicture(QFile& file) {
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        failLoading("image illisible ou format inconnu");
+    }
+    const QByteArray kind = reader.format();
+    checkStructureComplete(file, kind);
+    // The size in the header, when the reader gives one: most readers decode to 32 bits.
+    const QSize announced = reader.size();
+    const bool announcedValid = announced.isValid() && !announced.isEmpty();
+    if (announcedValid) {
+        checkDecodedCost(announced.width(), announced.height(), 1);
+        if (kind == "svg" || kind == "svgz") {
+            // Drawn into a 32-bit picture of the size it announces.
+            checkDecodedCost(announced.width(), announced.height(), 32);
+        }
+    }
+    QImage picture;
+    {
+        const ScopedAllocationLimit limit(kMaxDecodedBytes);
+        if (!reader.read(&picture)) {
+            const bool tooLarge =
+                announcedValid &&
+                std::int64_t{announced.width()} * announced.height() * 4 > kMaxDecodedBytes;
+            failLoading(tooLarge ? kTooManyBytes : kInvalid);
+        }
+    }
+    checkDecodedCost(picture.width(), picture.height(), 1);
+    return picture;
 }
 
 void setMonoPixel(uchar* line, int x) {
@@ -472,29 +529,7 @@ QImage loadBitmapFile(const QString& path) {
 QImage loadAnyPictureFile(const QString& path) {
     QFile file(path);
     openPictureFile(file);
-    if (startsAsBitmap(file)) {
-        return readBitmap(file);
-    }
-    QImage picture;
-    {
-        QImageReader reader(&file);
-        reader.setDecideFormatFromContent(true);
-        if (!reader.canRead()) {
-            failLoading("image illisible ou format inconnu");
-        }
-        const QSize announced = reader.size();
-        if (announced.isValid() && isTooLarge(announced)) {
-            failLoading(kTooLarge);
-        }
-        const ScopedAllocationLimit limit(kMaxPicturePixels *
-                                          decodedPixelBytes(reader.imageFormat()));
-        if (!reader.read(&picture)) {
-            failLoading("image illisible ou invalide");
-        }
-    }
-    if (isTooLarge(picture.size())) {
-        failLoading(kTooLarge);
-    }
+    QImage picture = startsAsBitmap(file) ? readBitmap(file) : readOtherPicture(file);
     if (isOneBit(picture) && picture.colorCount() != 2) {
         picture.setColorTable(twoColours(picture.colorTable()));
     }

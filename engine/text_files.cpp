@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "engine/line_breaks.h"
 
@@ -24,29 +27,45 @@ bool isReadableKind(const QString& path) {
            (std::filesystem::is_regular_file(status) || std::filesystem::is_character_file(status));
 }
 
-bool writeInPlace(const QString& path, QByteArrayView bytes) {
+bool writeInPlace(const QString& path, const TextWriter& writeText) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size();
+    const bool written = writeText(file);
     // A full device refuses the bytes only when they are flushed.
     const bool flushed = file.flush();
     file.close();
     return written && flushed && file.error() == QFileDevice::NoError;
 }
 
-bool writeThroughTemporaryFile(const QString& path, QByteArrayView bytes) {
+// Whether the bytes written so far reached the disk: the kernel may accept a write and only
+// report a full disk or a lost device when the file is synced (NFS, delayed allocation).
+bool syncToDisk(int handle) {
+    while (::fsync(handle) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        // A file system that cannot sync (some pseudo and network ones) has nothing to report.
+        return errno == EINVAL || errno == ENOTSUP;
+    }
+    return true;
+}
+
+bool writeThroughTemporaryFile(const QString& path, const TextWriter& writeText) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    // A short write fails at once; a small one sits in Qt's buffer, and a full disk refuses it
+    // only when it is flushed. commit() ignores a failed flush and a failed sync, and would then
+    // rename the incomplete temporary file over the target: both are checked first.
+    const bool written = writeText(file) && file.flush() && syncToDisk(file.handle());
+    if (!written) {
         file.cancelWriting();
     }
-    // commit() flushes and syncs the temporary file and renames it over the target only when
-    // every step succeeded; otherwise it removes the temporary file.
-    return file.commit();
+    // Renames the temporary file over the target only when nothing failed; otherwise removes it.
+    return file.commit() && written;
 }
 
 }  // namespace
@@ -91,6 +110,12 @@ std::optional<QByteArray> loadTextFile(const QString& path) {
 }
 
 bool saveTextFile(const QString& path, QByteArrayView bytes) {
+    return saveTextFile(path, [bytes](QIODevice& file) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+}
+
+bool saveTextFile(const QString& path, const TextWriter& writeText) {
     // The file the name leads to, through any symbolic links.
     const QFileInfo target(QFileInfo(path).canonicalFilePath());
     if (target.exists() && !target.isFile()) {
@@ -98,9 +123,9 @@ bool saveTextFile(const QString& path, QByteArrayView bytes) {
             return false;
         }
         // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
-        return writeInPlace(target.filePath(), bytes);
+        return writeInPlace(target.filePath(), writeText);
     }
-    return writeThroughTemporaryFile(path, bytes);
+    return writeThroughTemporaryFile(path, writeText);
 }
 
 }  // namespace scrivolt

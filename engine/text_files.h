@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace scrivolt {
@@ -31,5 +32,11 @@ std::optional<QByteArray> loadTextFile(const QString& path);
 // pipe is written in place. Returns false on any failure (a folder or file that may not be
 // written, an invalid name, a full disk).
 bool saveTextFile(const QString& path, QByteArrayView bytes);
+
+// Writes the bytes to an open file; returns false when one of its writes failed.
+using TextWriter = std::function<bool(QIODevice& file)>;
+
+// The same for text written piece by piece, so that it need not be held whole.
+bool saveTextFile(const QString& path, const TextWriter& writeText);
 
 }  // namespace scrivolt

@@ -5,6 +5,7 @@
 
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
+#include "engine/errors.h"
 #include "ui/memo.h"
 
 TBusyBracket::TBusyBracket(TMemo& output) : mOutput(output) {
@@ -35,6 +36,11 @@ TBusyBracket::~TBusyBracket() {
 void TBusyBracket::reserve(std::int32_t width, std::int32_t height) {
     const std::int64_t rows = std::max(height, 0);
     const std::int64_t columns = std::max(width, 0);
+    // The box takes no more lines than a grid may have cells: a grid without cells gives
+    // empty lines only, any number of them, which the box could not hold.
+    if (rows > scrivolt::kMaxGridCells) {
+        throw scrivolt::EOutOfResources();
+    }
     if (rows > 0 && rows * std::max<std::int64_t>(columns, 1) <= scrivolt::kMaxGridCells) {
         mText.reserve(static_cast<qsizetype>(rows * (columns + 1)));
     }

@@ -1,10 +1,12 @@
 // Runs the built scrivolt-cli and checks its exact output bytes, exit status and files.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "engine/line_breaks.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
+#include "tests/commands/full_disk.h"
 #include "tests/mask/bmp_fixture.h"
 
 namespace scrivolt {
@@ -268,6 +271,65 @@ TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
         << missingFolder.err.toStdString();
 }
 
+// A grid without cells holds no pixels: no cell limit, only empty lines, and memory stays
+// small however many (they are written in pieces).
+TEST_F(CliRunTest, GridWithoutCellsGivesEmptyLinesHoweverTall) {
+    const RunResult result = run(argumentsOf({"--width", "0", "--height", "67108865", "x"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, QByteArray());
+    EXPECT_EQ(result.out.size(), 67108865);
+    EXPECT_EQ(result.out.count('\n'), 67108865);
+
+    const QString output = pathOf(QStringLiteral("vide.txt"));
+    const RunResult toFile = run(argumentsOf({"--width", "-3", "--height", "5", "--crlf", "x"}) +
+                                 QStringList{QStringLiteral("-o"), output});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_EQ(readAll(output), QByteArray("\r\n").repeated(5));
+}
+
+struct FullDiskCase {
+    const char* name;
+    const char* width;  // 5 x 2 cells sit in a buffer; 400 x 400 overflow the disk at once
+    const char* height;
+    bool overExistingFile;
+};
+
+class CliFullDiskTest : public CliRunTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(CliFullDiskTest, OutputOnAFullDiskFailsAndLeavesItAsItWas) {
+    const QString disk = pathOf(QStringLiteral("disque"));
+    testing::TinyFileSystem fileSystem(disk);
+    if (!fileSystem.mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+    }
+    const QString output = disk + QStringLiteral("/old.txt");
+    const QByteArray old(30000, 'o');
+    if (GetParam().overExistingFile) {
+        ASSERT_TRUE(writeFile(output, old));
+    }
+    ASSERT_TRUE(fileSystem.fill());
+    const QStringList before = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+
+    const RunResult result =
+        run({QStringLiteral("--width"), QString::fromUtf8(GetParam().width),
+             QStringLiteral("--height"), QString::fromUtf8(GetParam().height),
+             QStringLiteral("--output"), output, QStringLiteral("X")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.startsWith("scrivolt-cli : impossible d'écrire « "))
+        << result.err.toStdString();
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), before);
+    if (GetParam().overExistingFile) {
+        EXPECT_EQ(readAll(output), old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CliFullDiskTest,
+                         ::testing::Values(FullDiskCase{"SmallOverAFile", "5", "2", true},
+                                           FullDiskCase{"LargeOverAFile", "400", "400", true},
+                                           FullDiskCase{"SmallNewFile", "5", "2", false},
+                                           FullDiskCase{"LargeNewFile", "400", "400", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // --- Failures ---------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -314,6 +376,24 @@ INSTANTIATE_TEST_SUITE_P(
                         return argumentsOf({"--mask", "cut.bmp"});
                     },
                     1, "scrivolt-cli : impossible de lire « cut.bmp » : fichier tronqué\n"},
+        FailureCase{"JpegHeaderAlone",
+                    [](const CliRunTest& test) {
+                        test.write("three.jpg", QByteArray::fromHex("FFD8FF"));
+                        return argumentsOf({"--mask", "three.jpg"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « three.jpg » : "},
+        FailureCase{"JpegCutInHalf",
+                    [](const CliRunTest& test) {
+                        QImage picture(64, 48, QImage::Format_RGB32);
+                        picture.fill(Qt::white);
+                        QByteArray bytes;
+                        QBuffer buffer(&bytes);
+                        buffer.open(QIODevice::WriteOnly);
+                        EXPECT_TRUE(picture.save(&buffer, "jpg"));
+                        test.write("cut.jpg", bytes.left(bytes.size() / 2));
+                        return argumentsOf({"--mask", "cut.jpg"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « cut.jpg » : fichier tronqué\n"},
         FailureCase{"GarbageMask",
                     [](const CliRunTest& test) {
                         test.write("garbage.png", QByteArray(300, '\x17'));

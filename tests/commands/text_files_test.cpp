@@ -2,7 +2,6 @@
 #include "engine/text_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/commands/full_disk.h"
 #include "tests/commands/unwritable.h"
 
 namespace scrivolt {
@@ -172,40 +172,45 @@ TEST_F(TextFilesTest, SaveToAFullDeviceFails) {
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());  // still the device
 }
 
-// A tiny file system of its own, unmounted when the test ends.
-class TinyFileSystem {
-public:
-    explicit TinyFileSystem(const QString& path) : path_(path) {
-        mounted_ =
-            ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=16k") == 0;
-    }
-    ~TinyFileSystem() {
-        if (mounted_) {
-            ::umount(QFile::encodeName(path_).constData());
-        }
-    }
-    TinyFileSystem(const TinyFileSystem&) = delete;
-    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QString path_;
-    bool mounted_ = false;
+struct FullDiskCase {
+    const char* name;
+    qsizetype bytes;  // the size of the save: a small one sits in a buffer until flushed
+    bool overExistingFile;
 };
 
-TEST_F(TextFilesTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
+class SaveOnAFullDiskTest : public TextFilesTest,
+                            public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SaveOnAFullDiskTest, FailsAndLeavesTheDiskAsItWas) {
     const QString disk = pathOf(QStringLiteral("disque"));
-    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("disque")));
-    TinyFileSystem fileSystem(disk);
+    testing::TinyFileSystem fileSystem(disk);
     if (!fileSystem.mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
     }
     const QString path = disk + QStringLiteral("/resultat.txt");
-    writeBytes(path, QByteArrayLiteral("l'ancien resultat"));
-    EXPECT_FALSE(saveTextFile(path, QByteArray(64 * 1024, 'x')));
-    EXPECT_EQ(readBytes(path), QByteArrayLiteral("l'ancien resultat"));
-    EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("resultat.txt")});
+    const QByteArray old(10000, 'a');
+    if (GetParam().overExistingFile) {
+        writeBytes(path, old);
+    }
+    ASSERT_TRUE(fileSystem.fill());
+    const QStringList before = entriesOf(disk);
+
+    EXPECT_FALSE(saveTextFile(path, QByteArray(GetParam().bytes, 'x')));
+    EXPECT_EQ(entriesOf(disk), before);
+    if (GetParam().overExistingFile) {
+        EXPECT_EQ(readBytes(path), old);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SaveOnAFullDiskTest,
+    ::testing::Values(FullDiskCase{"one_byte_over_a_file", 1, true},
+                      FullDiskCase{"small_over_a_file", 12, true},
+                      FullDiskCase{"large_over_a_file", 200 * 1024, true},
+                      FullDiskCase{"one_byte_new_file", 1, false},
+                      FullDiskCase{"small_new_file", 12, false},
+                      FullDiskCase{"large_new_file", 200 * 1024, false}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace scrivolt

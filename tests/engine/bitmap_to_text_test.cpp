@@ -233,8 +233,27 @@ TEST_P(BitmapToTextRefusedGrid, ThrowsBeforeAnyLine) {
 INSTANTIATE_TEST_SUITE_P(Grids, BitmapToTextRefusedGrid,
                          testing::Values(RefusedGrid{"OneCellTooMany", (1 << 26) + 1, 1},
                                          RefusedGrid{"Square", 8193, 8192},
-                                         RefusedGrid{"Huge", 0x7FFFFFFF, 0x7FFFFFFF},
-                                         RefusedGrid{"EmptyLinesTooMany", 0, (1 << 26) + 1},
+                                         RefusedGrid{"Huge", 0x7FFFFFFF, 0x7FFFFFFF}),
+                         [](const auto& row) { return row.param.name; });
+
+// A grid without cells holds no pixels, so no cell limit applies to it: only empty lines.
+class BitmapToTextGridWithoutCells : public testing::TestWithParam<RefusedGrid> {};
+
+TEST_P(BitmapToTextGridWithoutCells, GivesEmptyLinesHoweverTall) {
+    PickGenerator generator;
+    std::int64_t lines = 0;
+    std::int64_t characters = 0;
+    const ConversionSettings settings = settingsFor(GetParam().width, GetParam().height);
+    BitmapToText(whitePicture(4, 4), settings, generator, [&](const QByteArray& line) {
+        ++lines;
+        characters += line.size();
+    });
+    EXPECT_EQ(lines, GetParam().height);
+    EXPECT_EQ(characters, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, BitmapToTextGridWithoutCells,
+                         testing::Values(RefusedGrid{"ZeroWidth", 0, (1 << 26) + 1},
                                          RefusedGrid{"NegativeWidth", -7, (1 << 26) + 1}),
                          [](const auto& row) { return row.param.name; });
 

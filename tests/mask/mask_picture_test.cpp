@@ -483,6 +483,104 @@ TEST_F(MaskPictureTest, LargestPictureLoads) {
     EXPECT_EQ(loaded.pixel(kSide - 1, kSide - 1), kWhite);
 }
 
+// --- Pictures that are not whole, of every kind the command line reads ---------------------
+
+// A picture with some detail in it, so that every kind stores more than its headers.
+QImage detailedPicture() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+        }
+    }
+    return picture;
+}
+
+QByteArray encoded(const char* kind) {
+    if (std::strcmp(kind, "gif") == 0) {  // Qt writes no GIF: a fixture made for the tests
+        QFile file(QStringLiteral(SCRIVOLT_TEST_DATA "/checker.gif"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    if (std::strcmp(kind, "svg") == 0) {
+        return QByteArrayLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+            "<rect x=\"5\" y=\"5\" width=\"20\" height=\"10\" fill=\"black\"/>"
+            "<circle cx=\"30\" cy=\"20\" r=\"8\" fill=\"black\"/></svg>\n");
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage picture = detailedPicture();
+    if (std::strcmp(kind, "pbm") == 0 || std::strcmp(kind, "xbm") == 0) {
+        picture = picture.convertToFormat(QImage::Format_Mono);
+    }
+    EXPECT_TRUE(QImageWriter(&buffer, kind).write(picture)) << kind;
+    return bytes;
+}
+
+class CutPictureTest : public MaskPictureTest, public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
+    const QByteArray whole = encoded(GetParam());
+    ASSERT_GT(whole.size(), 8);
+    const QString name = QStringLiteral("picture.") + QString::fromLatin1(GetParam());
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(write(name, whole)); }), "");
+    // Text kinds may end in white space and a semicolon, which hold nothing of the picture.
+    const qsizetype end = whole.trimmed().size();
+    for (const qsizetype kept : {whole.size() / 2, end - 2}) {
+        const QString path = write(name, whole.left(kept));
+        EXPECT_NE(loadFailure([&] { return loadAnyPictureFile(path); }), "")
+            << GetParam() << " cut to " << kept << " of " << whole.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureTest,
+                         ::testing::Values("png", "jpg", "gif", "bmp", "ppm", "pgm", "pbm",
+                                           "xpm", "xbm", "ico", "svg"),
+                         [](const auto& row) { return std::string(row.param); });
+
+TEST_F(MaskPictureTest, JpegHeaderAloneIsRefused) {
+    const QString path = write(QStringLiteral("three_bytes.jpg"), QByteArray::fromHex("FFD8FF"));
+    EXPECT_NE(loadFailure([&] { return loadAnyPictureFile(path); }), "");
+}
+
+TEST_F(MaskPictureTest, JpegWithBytesAfterItsEndLoads) {
+    const QString path = write(QStringLiteral("padded.jpg"), encoded("jpg") + QByteArray(64, '\0'));
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), "");
+}
+
+// A run-length file of a few kilobytes may describe a picture of a gigabyte: its cost is
+// counted in decoded bytes, rows padded, and the message names the limit it passes.
+struct CostCase {
+    const char* name;
+    std::int32_t width;
+    std::int32_t height;
+    const char* cause;
+};
+
+class PictureCostTest : public MaskPictureTest, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(PictureCostTest, RunLengthPictureBeyondALimitIsRefusedAtOnce) {
+    BmpLayout layout = runLengthSpec(QByteArray::fromHex("0001"));
+    layout.width = GetParam().width;
+    layout.height = GetParam().height;
+    const QString path = write(QStringLiteral("cost.bmp"), makeBmp(layout));
+    EXPECT_EQ(loadFailure([&] { return loadBitmapFile(path); }), GetParam().cause);
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PictureCostTest,
+    ::testing::Values(
+        CostCase{"one_pixel_wide", 1, 268435456,
+                 "image trop grande (plus de 256 Mio une fois décodée)"},
+        CostCase{"widest_row", 268435455, 1,
+                 "image trop large (plus de 268435452 pixels par ligne à 8 bits)"},
+        CostCase{"many_pixels", 16385, 16384, "image trop grande (plus de 16384 × 16384 pixels)"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // --- Reduction of pictures in memory ----------------------------------------------------------
 
 TEST(ReduceToOneBitTest, OneBitPicturesComeBackAsTheyAre) {
