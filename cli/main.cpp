@@ -156,8 +156,8 @@ bool writeArt(const Art& art, const std::function<bool(QByteArrayView)>& write) 
         return false;
     }
     constexpr std::int64_t kLinesAPiece = 64 * 1024;
-    const QByteArray piece = art.lineEnd.repeated(
-        static_cast<qsizetype>(std::min(art.emptyLines, kLinesAPiece)));
+    const QByteArray piece =
+        art.lineEnd.repeated(static_cast<qsizetype>(std::min(art.emptyLines, kLinesAPiece)));
     for (std::int64_t left = art.emptyLines; left > 0; left -= kLinesAPiece) {
         const qsizetype lines = static_cast<qsizetype>(std::min(left, kLinesAPiece));
         if (!write(QByteArrayView(piece).first(lines * art.lineEnd.size()))) {

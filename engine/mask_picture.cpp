@@ -5,8 +5,8 @@
 #include <QImageReader>
 #include <QList>
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,7 @@
 #include "engine/text_files.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "engine/line_breaks.h"
 

@@ -6,24 +6,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
 #include "engine/mask_picture.h"
+#include "fuzz/convert_at_few_sizes.h"
 
 namespace {
-
-void convertAtFewSizes(const QImage& mask) {
-    static constexpr std::int32_t kSizes[][2] = {{1, 1}, {7, 3}, {80, 25}, {0, 4}, {-3, 2}};
-    for (const auto& size : kSizes) {
-        scrivolt::ConversionSettings settings;
-        settings.width = size[0];
-        settings.height = size[1];
-        scrivolt::PickGenerator generator;
-        std::size_t cells = 0;
-        scrivolt::BitmapToText(mask, settings, generator,
-                               [&](const QByteArray& line) { cells += line.size(); });
-    }
-}
 
 // Whether a BMP info header claims more pixels than the fuzzer spends time on. The loader takes
 // pictures up to 16384 x 16384, which a small RLE file can describe; those are tested elsewhere
@@ -56,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
     try {
         const QImage mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(file.fileName()));
-        convertAtFewSizes(mask);
+        scrivolt::fuzzing::convertAtFewSizes(mask);
     } catch (const scrivolt::EPictureLoadError&) {
     } catch (const scrivolt::EOutOfResources&) {
     }

@@ -13,7 +13,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVOLT_SANITIZE=ON -DSCRIVOLT_BUILD_FUZZERS=ON \
     -DSCRIVOLT_BUILD_TESTS=OFF -DSCRIVOLT_BUILD_BENCHMARKS=OFF
 fi
-cmake --build "$build" --target fuzz_picture fuzz_text fuzz_cli_options
+cmake --build "$build" --target fuzz_picture fuzz_any_picture fuzz_text fuzz_cli_options
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
@@ -44,5 +44,7 @@ run() {
 }
 
 run fuzz_picture "$(seeds picture -iname '*.bmp' -o -iname '*.png')"
+run fuzz_any_picture "$(seeds any-picture -iname '*.bmp' -o -iname '*.png' -o -iname '*.gif' \
+  -o -iname '*.jpg' -o -iname '*.ico' -o -iname '*.ppm' -o -iname '*.xbm' -o -iname '*.xpm')"
 run fuzz_text "$(seeds text -iname '*.txt')"
 run fuzz_cli_options "$(seeds cli -iname '*.args')"

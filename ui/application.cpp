@@ -6,9 +6,50 @@
 
 #include "ui/desktop.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// What Qt is given of the command line: the program's name alone. The window takes no command
+// line, so none of Qt's own options (-reverse, -style, -stylesheet, -platform...) applies.
+struct TProgramNameOnly {
+    int argc = 1;
+    char* argv[2] = {nullptr, nullptr};
+};
+
+TProgramNameOnly& programNameOnly(char** argv) {
+    static char fallbackName[] = "scrivolt";
+    static TProgramNameOnly arguments;
+    arguments.argv[0] = argv != nullptr && argv[0] != nullptr ? argv[0] : fallbackName;
+    return arguments;
+}
+
+// Qt's dialogs write sizes and dates in the system's locale (QLocale::system()), which Qt
+// reads from the environment once, the first time it is asked. It is asked here, under a
+// French environment, before anything else; the environment is then put back as it was, so
+// that the C library and child processes see the user's own.
+void takeFrenchAsTheSystemLocale() {
+    const QByteArray name = QByteArrayLiteral("LC_ALL");
+    const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+    const QByteArray previous = qgetenv(name.constData());
+    qputenv(name.constData(), QByteArrayLiteral("fr_FR.UTF-8"));
+    (void)QLocale::system();
+    if (wasSet) {
+        qputenv(name.constData(), previous);
+    } else {
+        qunsetenv(name.constData());
+    }
+}
+
+TProgramNameOnly& prepareStart(char** argv) {
+    takeFrenchAsTheSystemLocale();
+    return programNameOnly(argv);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& /*argc*/, char** argv)
+    : QApplication(prepareStart(argv).argc, programNameOnly(argv).argv) {
+    // No display name: Qt would add " — Scrivolt" to the caption of every other window.
     setApplicationName(QStringLiteral("Scrivolt"));
-    setApplicationDisplayName(QStringLiteral("Scrivolt"));
     setDesktopFileName(QStringLiteral(SCRIVOLT_APP_ID));
     const QLocale french(QLocale::French, QLocale::France);
     QLocale::setDefault(french);

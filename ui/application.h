@@ -10,8 +10,10 @@
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // Sets the names ("Scrivolt"), French (France) as the default locale (',' as the decimal
-    // separator) and installs Qt's own French texts, before any window is made.
+    // Sets the name ("Scrivolt"), French (France) as the default and the system locale (','
+    // as the decimal separator, French sizes and dates in the dialogs) and installs Qt's own
+    // French texts, before any window is made. Qt sees none of the arguments but the
+    // program's name: the window takes no command line.
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

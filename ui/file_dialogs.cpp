@@ -1,8 +1,11 @@
 #include "ui/file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
+#include <QMessageBox>
 #include <QVariant>
 
 namespace scrivolt {
@@ -26,9 +29,31 @@ void showEveryFileForAllFilesType(QFileDialog& dialog) {
     }
 }
 
+// Qt's file dialog, whose save mode also refuses a name in a folder that does not exist (as
+// its open mode refuses a missing file): it says so and stays open.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (acceptMode() == AcceptSave && !chosen.isEmpty()) {
+            const QFileInfo file(chosen.constFirst());
+            if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nDirectory not found.\nPlease verify the "
+                                        "correct directory name was given.")
+                                         .arg(QDir::toNativeSeparators(file.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 QFileDialog* createFileDialog(QWidget* parent, const QString& title, const QString& fileType,
                               const QString& suffix, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(parent, title);
+    auto* dialog = new TFileDialog(parent, title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile

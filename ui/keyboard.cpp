@@ -85,6 +85,13 @@ bool TKeyboard::handleKey(QWidget* target, const QKeyEvent& key) {
     if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) {
         return handleLetter(target, key);
     }
+    if ((modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        !key.text().isEmpty() && key.text().at(0).isPrint()) {
+        // An Alt+letter reaches the control only when it pressed no button (a disabled one, or
+        // a letter no caption underlines): it must not type the letter. A spin box refuses it
+        // with its beep.
+        return qobject_cast<QAbstractSpinBox*>(target) == nullptr;
+    }
     return false;
 }
 

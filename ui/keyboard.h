@@ -20,7 +20,7 @@ class TTabSheet;
 //  - Escape presses the cancel button while it is shown and enabled.
 //  - A letter alone, while the focus is on a button, a radio button or a check box, presses the
 //    button whose caption underlines that letter, while it is shown and enabled (Alt+letter is
-//    Qt's own mnemonic shortcut).
+//    Qt's own mnemonic shortcut). An Alt+letter that pressed nothing never types its letter.
 //  - Ctrl+Tab and Ctrl+Shift+Tab, wherever the focus is, ask the outer page control to switch
 //    to its next or previous page, as a user's change (so its OnChanging decides).
 class TKeyboard : public QObject {

@@ -29,7 +29,6 @@ bool isUserInput(QEvent::Type type) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
         case QEvent::KeyPress:
-        case QEvent::Wheel:
             return true;
         default:
             return false;
@@ -137,6 +136,11 @@ TTabBar::TTabBar(TPageControl* owner) : QTabBar(owner), mOwner(owner) {
 }
 
 bool TTabBar::event(QEvent* event) {
+    // Pages change on a click, the arrow keys and Ctrl+Tab only: the wheel changes nothing.
+    if (event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
     if (!isUserInput(event->type())) {
         return QTabBar::event(event);
     }

@@ -17,7 +17,7 @@ public:
 };
 
 // A QTabWidget of TTabSheets.
-//  - A change asked by the user (a click or the wheel on a tab, Left/Right on the focused tab
+//  - A change asked by the user (a click on a tab, Left/Right on the focused tab
 //    strip, requestUserChange) first asks OnChanging; a refusal is silent and the other page
 //    never becomes current. setActivePage (the program's change) does not ask.
 //  - A disabled page keeps a normal tab; its controls take no input.

@@ -75,8 +75,16 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
             break;
     }
     const QString typed = event->text();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     if (plain && !typed.isEmpty() && !std::all_of(typed.begin(), typed.end(), isTakenCharacter)) {
+        beep();
+        event->accept();
+        return;
+    }
+    // Alt with a character that no underlined letter took: a shortcut that presses nothing.
+    if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !typed.isEmpty() &&
+        typed.at(0).isPrint()) {
         beep();
         event->accept();
         return;

@@ -9,7 +9,8 @@
 // - The arrows, Up and Down set the value plus or minus 10 (saturating at the 32-bit range)
 //   and write it back as decimal text. PageUp and PageDown do nothing; a wheel notch steps 10.
 // - Typed characters: digits, '+', '-', the locale's decimal separator and control keys are
-//   taken; any other character, and Enter, is refused with OnBeep. Pasted text is kept as is.
+//   taken; any other character, Enter, and Alt with a character (an underlined letter that
+//   pressed no button), is refused with OnBeep. Pasted text is kept as is.
 // - A change runs no handler: the box has no change signal of its own.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT

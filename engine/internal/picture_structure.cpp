@@ -227,8 +227,8 @@ bool readUpToArray(ByteStream& stream, QByteArray& head) {
 }
 
 std::int64_t definedNumber(const QByteArray& head, const char* suffix) {
-    const QRegularExpression pattern(QStringLiteral("#define\\s+\\S*%1\\s+(\\d+)")
-                                         .arg(QString::fromLatin1(suffix)));
+    const QRegularExpression pattern(
+        QStringLiteral("#define\\s+\\S*%1\\s+(\\d+)").arg(QString::fromLatin1(suffix)));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(head));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }

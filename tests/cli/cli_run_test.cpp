@@ -310,10 +310,9 @@ TEST_P(CliFullDiskTest, OutputOnAFullDiskFailsAndLeavesItAsItWas) {
     ASSERT_TRUE(fileSystem.fill());
     const QStringList before = QDir(disk).entryList(QDir::Files | QDir::Hidden);
 
-    const RunResult result =
-        run({QStringLiteral("--width"), QString::fromUtf8(GetParam().width),
-             QStringLiteral("--height"), QString::fromUtf8(GetParam().height),
-             QStringLiteral("--output"), output, QStringLiteral("X")});
+    const RunResult result = run({QStringLiteral("--width"), QString::fromUtf8(GetParam().width),
+                                  QStringLiteral("--height"), QString::fromUtf8(GetParam().height),
+                                  QStringLiteral("--output"), output, QStringLiteral("X")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.startsWith("scrivolt-cli : impossible d'écrire « "))
         << result.err.toStdString();

@@ -19,13 +19,14 @@
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
+#include "engine/text_files.h"
 #include "engine/text_raster.h"
+#include "tests/commands/full_disk.h"
 #include "tests/commands/modal.h"
 #include "tests/commands/unwritable.h"
 #include "tests/commands/window_under_test.h"
 #include "ui/desktop.h"
 #include "ui/main.h"
-#include "engine/text_files.h"
 
 using scrivolt::testing::typeFileAndConfirm;
 using scrivolt::testing::whenModalShown;
@@ -314,6 +315,23 @@ private slots:
         QVERIFY(runWithFile(form->bbtnSaveText, path));
         QCOMPARE(warnings, QStringList{kSaveFailed});
         QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("texte"));
+    }
+
+    void saveOnAFullDiskWarnsAndKeepsTheOldFile() {
+        const QString disk = pathOf(QStringLiteral("disque"));
+        scrivolt::testing::TinyFileSystem fileSystem(disk);
+        if (!fileSystem.mounted()) {
+            QSKIP("cannot mount a small tmpfs here (needs the right to mount)");
+        }
+        const QString path = disk + QStringLiteral("/ancien.txt");
+        QVERIFY(writeBytes(path, QByteArray(20000, 'a')));
+        QVERIFY(fileSystem.fill());
+        const QStringList before = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        convert(QStringLiteral("Art"));  // 25 lines of 82 bytes: they sit in a buffer
+        QVERIFY(runWithFile(form->bbtnSaveResult, path));
+        QCOMPARE(warnings, QStringList{kSaveFailed});
+        QCOMPARE(readBytes(path), QByteArray(20000, 'a'));
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void saveDialogOffersTheLastSavedName() {

@@ -7,12 +7,15 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <memory>
 
 #include "tests/commands/modal.h"
@@ -46,6 +49,7 @@ private slots:
     void dialogRemembersTheConfirmedFileAndType();
     void typedNameWithoutExtensionGetsTxt();
     void openDialogRefusesAMissingFile();
+    void saveDialogRefusesANameInAMissingFolder();
     void everyFileTypeListsNamesWithoutADot();
 };
 
@@ -263,6 +267,38 @@ void DialogsTest::openDialogRefusesAMissingFile() {
     QCOMPARE(scrivolt::chooseFile(*dialog), QString());
     QVERIFY(*ran);
     QVERIFY(stayedOpen);
+}
+
+void DialogsTest::saveDialogRefusesANameInAMissingFolder() {
+    // Qt's own French texts, as the program installs them.
+    QTranslator qtTexts;
+    QVERIFY(qtTexts.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&qtTexts);
+    QTemporaryDir folder;
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextSaveDialog(&window);
+    dialog->setDirectory(folder.path());
+    bool stayedOpen = false;
+    QString notice;
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        auto closeNotice = whenModalShown<QMessageBox>([&notice](QMessageBox* box) {
+            notice = box->text();
+            box->accept();
+        });
+        typeFileAndConfirm(shown, folder.filePath(QStringLiteral("absent/art.txt")));
+        (void)QTest::qWaitFor([&] { return *closeNotice; });
+        stayedOpen = shown->isVisible();
+        shown->reject();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*ran);
+    QVERIFY(stayedOpen);
+    QVERIFY2(notice.startsWith(folder.filePath(QStringLiteral("absent")) + u'\n'),
+             qPrintable(notice));
+    QVERIFY2(!notice.contains(QStringLiteral("Directory")), qPrintable(notice));  // in French
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("absent"))));
+    QCoreApplication::removeTranslator(&qtTexts);
 }
 
 void DialogsTest::everyFileTypeListsNamesWithoutADot() {

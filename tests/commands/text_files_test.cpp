@@ -202,15 +202,16 @@ TEST_P(SaveOnAFullDiskTest, FailsAndLeavesTheDiskAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, SaveOnAFullDiskTest,
-    ::testing::Values(FullDiskCase{"one_byte_over_a_file", 1, true},
-                      FullDiskCase{"small_over_a_file", 12, true},
-                      FullDiskCase{"large_over_a_file", 200 * 1024, true},
-                      FullDiskCase{"one_byte_new_file", 1, false},
-                      FullDiskCase{"small_new_file", 12, false},
-                      FullDiskCase{"large_new_file", 200 * 1024, false}),
-    [](const ::testing::TestParamInfo<FullDiskCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveOnAFullDiskTest,
+                         ::testing::Values(FullDiskCase{"one_byte_over_a_file", 1, true},
+                                           FullDiskCase{"small_over_a_file", 12, true},
+                                           FullDiskCase{"large_over_a_file", 200 * 1024, true},
+                                           FullDiskCase{"one_byte_new_file", 1, false},
+                                           FullDiskCase{"small_new_file", 12, false},
+                                           FullDiskCase{"large_new_file", 200 * 1024, false}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace scrivolt

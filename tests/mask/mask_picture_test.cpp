@@ -519,8 +519,7 @@ QByteArray encoded(const char* kind) {
     return bytes;
 }
 
-class CutPictureTest : public MaskPictureTest, public ::testing::WithParamInterface<const char*> {
-};
+class CutPictureTest : public MaskPictureTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
     const QByteArray whole = encoded(GetParam());
@@ -537,8 +536,8 @@ TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureTest,
-                         ::testing::Values("png", "jpg", "gif", "bmp", "ppm", "pgm", "pbm",
-                                           "xpm", "xbm", "ico", "svg"),
+                         ::testing::Values("png", "jpg", "gif", "bmp", "ppm", "pgm", "pbm", "xpm",
+                                           "xbm", "ico", "svg"),
                          [](const auto& row) { return std::string(row.param); });
 
 TEST_F(MaskPictureTest, JpegHeaderAloneIsRefused) {
@@ -573,12 +572,12 @@ TEST_P(PictureCostTest, RunLengthPictureBeyondALimitIsRefusedAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, PictureCostTest,
-    ::testing::Values(
-        CostCase{"one_pixel_wide", 1, 268435456,
-                 "image trop grande (plus de 256 Mio une fois décodée)"},
-        CostCase{"widest_row", 268435455, 1,
-                 "image trop large (plus de 268435452 pixels par ligne à 8 bits)"},
-        CostCase{"many_pixels", 16385, 16384, "image trop grande (plus de 16384 × 16384 pixels)"}),
+    ::testing::Values(CostCase{"one_pixel_wide", 1, 268435456,
+                               "image trop grande (plus de 256 Mio une fois décodée)"},
+                      CostCase{"widest_row", 268435455, 1,
+                               "image trop large (plus de 268435452 pixels par ligne à 8 bits)"},
+                      CostCase{"many_pixels", 16385, 16384,
+                               "image trop grande (plus de 16384 × 16384 pixels)"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // --- Reduction of pictures in memory ----------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "ui/application.h"
 
 #include <QLocale>
+#include <QStyle>
 #include <QTest>
 #include <stdexcept>
 
@@ -33,6 +34,25 @@ private slots:
                  QStringLiteral("Annuler"));
     }
 
+    void qtOptionsOnTheCommandLineAreIgnored() {
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QVERIFY(QApplication::style()->name().compare(QStringLiteral("windows"),
+                                                      Qt::CaseInsensitive) != 0);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    }
+
+    // ctest runs this test under an English environment (LC_ALL=en_US.UTF-8).
+    void dialogsSpeakFrenchWhateverTheSystemLocale() {
+        const QLocale system = QLocale::system();
+        QCOMPARE(system.language(), QLocale::French);
+        QCOMPARE(system.formattedDataSize(15), QStringLiteral("15 octets"));
+        QCOMPARE(system.formattedDataSize(150000), QStringLiteral("146,48 Kio"));
+        // The environment itself is the user's, for the C library and child processes.
+        if (qEnvironmentVariableIsSet("SCRIVOLT_TEST_LC_ALL")) {
+            QCOMPARE(qgetenv("LC_ALL"), qgetenv("SCRIVOLT_TEST_LC_ALL"));
+        }
+    }
+
     void notifyCatchesAnEscapedError() {
         auto* application = static_cast<TApplication*>(QCoreApplication::instance());
         QStringList reports;
@@ -45,7 +65,15 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
+    // Qt's own options on the command line, which the window must not take.
+    static char reverse[] = "-reverse";
+    static char style[] = "-style";
+    static char windows[] = "windows";
+    static char platform[] = "-platform";
+    static char minimal[] = "minimal";
+    char* withQtOptions[] = {argv[0], reverse, style, windows, platform, minimal, nullptr};
+    int withQtOptionsCount = 6;
+    TApplication application(withQtOptionsCount, withQtOptions);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <memory>
 
 #include "engine/bitmap_to_text.h"
@@ -554,6 +555,56 @@ private slots:
         pressKey(Qt::Key_C, Qt::AltModifier);
         QTest::qWait(150);
         QVERIFY(!onResultPage());
+        QCOMPARE(beeps, 0);
+    }
+
+    // With Convert disabled no button takes Alt+S, Alt+R or Alt+C: the letters must not reach
+    // the box (a spin box refuses each with its beep).
+    void altLetterThatPressesNothing_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("beepsWanted");
+        QTest::newRow("text box") << "mText2Convert" << 0;
+        QTest::newRow("usable characters") << "edChars" << 0;
+        QTest::newRow("width") << "seWidth" << 5;
+        QTest::newRow("height") << "seHeight" << 5;
+    }
+
+    void altLetterThatPressesNothing() {
+        QFETCH(QString, focus);
+        QFETCH(int, beepsWanted);
+        form->edChars->setText(QString());  // Convert stays disabled whatever the text box
+        typeText(QStringLiteral("Test"));
+        QVERIFY(!convertEnabled());
+        auto* target = form->findChild<QWidget*>(focus);
+        target->setFocus(Qt::TabFocusReason);
+        const QString before = form->mText2Convert->text() + u'|' + form->edChars->text() + u'|' +
+                               form->seWidth->text() + u'|' + form->seHeight->text();
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_R, Qt::Key_C, Qt::Key_C, Qt::Key_X}) {
+            pressKey(key, Qt::AltModifier);
+        }
+        const QString after = form->mText2Convert->text() + u'|' + form->edChars->text() + u'|' +
+                              form->seWidth->text() + u'|' + form->seHeight->text();
+        QCOMPARE(after, before);
+        QVERIFY(!onResultPage());
+        QVERIFY(!convertEnabled());
+        QCOMPARE(beeps, beepsWanted);
+    }
+
+    // Pages change on a click, the arrow keys and Ctrl+Tab: the wheel over a strip does not.
+    void wheelOverTabStripsChangesNothing() {
+        typeText(QStringLiteral("a"));
+        QVERIFY(convertEnabled());
+        for (const char* strip : {"pcMain", "pcInput"}) {
+            QTabBar* tabs = tabsOf(strip);
+            for (const int delta : {-120, 120, -120}) {
+                const QPointF at = tabs->tabRect(0).center();
+                QWheelEvent wheel(at, tabs->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(tabs, &wheel);
+            }
+        }
+        QVERIFY(!onResultPage());
+        QCOMPARE(form->pcInput->currentWidget(), form->tsText);
         QCOMPARE(beeps, 0);
     }
 
