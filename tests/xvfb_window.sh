@@ -19,11 +19,12 @@ run_under_xvfb() {
   export QT_QPA_PLATFORM=xcb
 }
 
-# Starts PROGRAM in the background and waits up to 20 seconds for its main window, resizes it to
-# WIDTH x HEIGHT when given, then gives it the keyboard focus. Sets pid and window; fails with a
-# message when no window appears in time.
+# Starts PROGRAM in the background, with the arguments in the array window_arguments if the
+# caller set one, and waits up to 20 seconds for its main window, resizes it to WIDTH x HEIGHT
+# when given, then gives it the keyboard focus. Sets pid and window; fails with a message when
+# no window appears in time.
 start_window() {
-  "$1" &
+  "$1" "${window_arguments[@]}" &
   pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Scrivolt$' | head -n 1 || true)
   [ -n "$window" ] || fail "the window did not appear"

@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <exception>
 
 #include "ui/desktop.h"
@@ -50,6 +51,13 @@ TApplication::TApplication(int& /*argc*/, char** argv)
     : QApplication(prepareStart(argv).argc, programNameOnly(argv).argv) {
     // No display name: Qt would add " — Scrivolt" to the caption of every other window.
     setApplicationName(QStringLiteral("Scrivolt"));
+    // Qt's file dialogs keep their folders, sizes and columns in the user's settings and read
+    // them back in the next run; the program keeps nothing from one run to the next, so they
+    // write them to a folder of this run only.
+    if (mRunSettings.isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, mRunSettings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, mRunSettings.path());
+    }
     setDesktopFileName(QStringLiteral(SCRIVOLT_APP_ID));
     const QLocale french(QLocale::French, QLocale::France);
     QLocale::setDefault(french);

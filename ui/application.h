@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <functional>
 
@@ -22,5 +23,6 @@ public:
     std::function<void(const QString& message)> reportError;
 
 private:
+    QTemporaryDir mRunSettings;  // where Qt's dialogs keep their state during this run
     QTranslator mQtTexts;
 };

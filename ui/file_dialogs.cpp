@@ -1,12 +1,20 @@
 #include "ui/file_dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTreeView>
 #include <QVariant>
+#include <algorithm>
 
 namespace scrivolt {
 
@@ -29,12 +37,46 @@ void showEveryFileForAllFilesType(QFileDialog& dialog) {
     }
 }
 
+// The kind of each entry, in French: Qt's French texts lack the names of folders and drives.
+// A file's kind is its MIME type's comment, which follows the default (French) locale.
+class TFrenchFileIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) {
+            return QStringLiteral("Lecteur");
+        }
+        if (info.isDir()) {
+            return QStringLiteral("Dossier");
+        }
+        if (!info.exists()) {
+            return QStringLiteral("Inconnu");
+        }
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Holds the dialog's icon provider. As a base listed before QFileDialog it is made before the
+// dialog and destroyed after it, so the dialog's file model never outlives its provider.
+struct TIconProviderHolder {
+    TFrenchFileIconProvider frenchIconProvider;
+};
+
 // Qt's file dialog, whose save mode also refuses a name in a folder that does not exist (as
 // its open mode refuses a missing file): it says so and stays open.
-class TFileDialog : public QFileDialog {
+class TFileDialog : private TIconProviderHolder, public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    TFileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(&frenchIconProvider);
+    }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        widenDateColumn();
+    }
+
+public:
     void accept() override {
         const QStringList chosen = selectedFiles();
         if (acceptMode() == AcceptSave && !chosen.isEmpty()) {
@@ -49,12 +91,47 @@ public:
         }
         QFileDialog::accept();
     }
+
+private:
+    // The column of modification dates is sized for English dates and headers: a French date,
+    // with its four-digit year, and "Dernière modification" would be cut. The names' column
+    // gives up what the dates take, so that the list still fits the view.
+    void widenDateColumn() {
+        auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view == nullptr || view->header()->count() < 4) {
+            return;
+        }
+        QHeaderView* header = view->header();
+        constexpr int kNameColumn = 0;
+        constexpr int kDateColumn = 3;
+        const QString longestDate = QLocale::system().toString(
+            QDateTime(QDate(2026, 12, 22), QTime(22, 22)), QLocale::ShortFormat);
+        const QString title = view->model()->headerData(kDateColumn, Qt::Horizontal).toString();
+        const int margin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view);
+        const int wanted =
+            std::max(
+                QFontMetrics(view->font()).horizontalAdvance(longestDate) + view->indentation(),
+                QFontMetrics(header->font()).horizontalAdvance(title) + 2 * margin) +
+            margin;
+        if (header->sectionSize(kDateColumn) >= wanted) {
+            return;
+        }
+        header->resizeSection(kDateColumn, wanted);
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            others += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        }
+        const int room = view->viewport()->width() - others;
+        if (room < header->sectionSize(kNameColumn)) {
+            header->resizeSection(kNameColumn,
+                                  std::max(room, header->sectionSizeHint(kNameColumn)));
+        }
+    }
 };
 
 QFileDialog* createFileDialog(QWidget* parent, const QString& title, const QString& fileType,
                               const QString& suffix, QFileDialog::AcceptMode mode) {
     auto* dialog = new TFileDialog(parent, title);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);

@@ -11,10 +11,10 @@
 
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
+#include "engine/text_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/main.h"
 #include "ui/message_dlg.h"
-#include "engine/text_files.h"
 
 namespace {
 

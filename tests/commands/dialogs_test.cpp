@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QTreeView>
 #include <memory>
 
 #include "tests/commands/modal.h"
@@ -50,6 +52,7 @@ private slots:
     void typedNameWithoutExtensionGetsTxt();
     void openDialogRefusesAMissingFile();
     void saveDialogRefusesANameInAMissingFolder();
+    void fileListShowsFrenchKindsAndWholeDates();
     void everyFileTypeListsNamesWithoutADot();
 };
 
@@ -299,6 +302,33 @@ void DialogsTest::saveDialogRefusesANameInAMissingFolder() {
     QVERIFY2(!notice.contains(QStringLiteral("Directory")), qPrintable(notice));  // in French
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("absent"))));
     QCoreApplication::removeTranslator(&qtTexts);
+}
+
+void DialogsTest::fileListShowsFrenchKindsAndWholeDates() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("dossier")));
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
+    dialog->setDirectory(folder.path());
+    QString kind;
+    QString date;
+    int dateWidth = 0;
+    int columnWidth = 0;
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        auto* view = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = view->model();
+        (void)QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; });
+        const QModelIndex row = model->index(0, 0, view->rootIndex());
+        kind = model->index(row.row(), 2, row.parent()).data().toString();
+        date = model->index(row.row(), 3, row.parent()).data().toString();
+        dateWidth = QFontMetrics(view->font()).horizontalAdvance(date);
+        columnWidth = view->header()->sectionSize(3);
+        shown->reject();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*ran);
+    QCOMPARE(kind, QStringLiteral("Dossier"));
+    QVERIFY2(columnWidth > dateWidth, qPrintable(date));
 }
 
 void DialogsTest::everyFileTypeListsNamesWithoutADot() {

@@ -1,7 +1,10 @@
 // The application object: names, French locale and texts, and the safety net of notify.
 #include "ui/application.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
 #include <stdexcept>
@@ -51,6 +54,14 @@ private slots:
         if (qEnvironmentVariableIsSet("SCRIVOLT_TEST_LC_ALL")) {
             QCOMPARE(qgetenv("LC_ALL"), qgetenv("SCRIVOLT_TEST_LC_ALL"));
         }
+    }
+
+    // The file dialogs' memory lasts for the run only: nothing goes to the user's settings.
+    void qtSettingsStayWithinTheRun() {
+        const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+        QVERIFY2(!settings.fileName().startsWith(home + u'/'), qPrintable(settings.fileName()));
+        QVERIFY2(settings.fileName().startsWith(QDir::tempPath()), qPrintable(settings.fileName()));
     }
 
     void notifyCatchesAnEscapedError() {
