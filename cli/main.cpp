@@ -33,7 +33,7 @@ namespace {
 constexpr int kExitConversionFailed = 1;
 constexpr int kExitUsageError = 2;
 
-// A file that cannot be read or written: the cause, in French.
+// The output file cannot be written: the cause, in French.
 class EFileError : public std::runtime_error {
 public:
     explicit EFileError(const char* cause) : std::runtime_error(cause) {}
@@ -53,40 +53,28 @@ QString inputName(const QString& path) {
     return path == u"-" ? QStringLiteral("l'entrée standard") : quotedPath(path);
 }
 
-// The whole of an open file or of standard input, within the text box's size limit.
-QByteArray readBoundedText(QFile& file) {
-    QByteArray bytes;
-    switch (readBoundedBytes(file, bytes)) {
-        case BoundedReadResult::Read:
-            return bytes;
-        case BoundedReadResult::TooLarge:
-            throw EFileError("fichier trop grand (plus de 64 Mio)");
-        case BoundedReadResult::Unreadable:
-            break;
-    }
-    throw EFileError("erreur de lecture");
+// The text of a file, or of standard input for "-"; a pipe is read too ("<(command)").
+QByteArray readSourceText(const QString& path) {
+    return path == u"-" ? loadStandardInputText() : loadTextFile(path, TextFileKinds::AlsoPipes);
 }
 
-QByteArray readTextFile(const QString& path) {
-    QFile file;
-    if (path == u"-") {
-        if (!file.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            throw EFileError("impossible d'ouvrir l'entrée standard");
-        }
-        return readBoundedText(file);
+QString describeTextFileFailure(TextFileFailure failure) {
+    switch (failure) {
+        case TextFileFailure::Missing:
+            return QStringLiteral("fichier introuvable");
+        case TextFileFailure::Folder:
+            return QStringLiteral("c'est un dossier, pas un fichier texte");
+        case TextFileFailure::NotAFile:
+            return QStringLiteral("ce n'est pas un fichier ordinaire");
+        case TextFileFailure::CannotOpen:
+            return QStringLiteral("impossible d'ouvrir le fichier (accès refusé ?)");
+        case TextFileFailure::TooLarge:
+            return QStringLiteral("fichier trop grand (plus de %1 Mio)")
+                .arg(kMaxTextFileSize / (1024 * 1024));
+        case TextFileFailure::Unreadable:
+            break;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        throw EFileError("fichier introuvable");
-    }
-    if (info.isDir()) {
-        throw EFileError("c'est un dossier, pas un fichier texte");
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EFileError("impossible d'ouvrir le fichier (accès refusé ?)");
-    }
-    return readBoundedText(file);
+    return QStringLiteral("erreur de lecture");
 }
 
 // The text each code page byte becomes in the output: the byte itself, or its UTF-8 form.
@@ -144,7 +132,7 @@ Art convert(const CliOptions& options) {
         const std::vector<QByteArray> lines =
             options.source == SourceKind::Words
                 ? std::vector<QByteArray>{encodeCodePage(options.words)}
-                : splitCrLfLines(normaliseLoadedText(readTextFile(options.sourcePath)));
+                : splitCrLfLines(readSourceText(options.sourcePath));
         TextToArt(lines, options.font, options.alignment, settings, generator, sink);
     }
     return art;
@@ -207,9 +195,10 @@ int run(const CliOptions& options) {
         printError(QStringLiteral("impossible de lire %1 : %2")
                        .arg(quotedPath(options.sourcePath), QString::fromUtf8(error.what())));
         return kExitConversionFailed;
-    } catch (const EFileError& error) {
-        printError(QStringLiteral("impossible de lire %1 : %2")
-                       .arg(inputName(options.sourcePath), QString::fromUtf8(error.what())));
+    } catch (const ETextFileError& error) {
+        printError(
+            QStringLiteral("impossible de lire %1 : %2")
+                .arg(inputName(options.sourcePath), describeTextFileFailure(error.failure())));
         return kExitConversionFailed;
     } catch (const EOutOfResources& error) {
         printError(QString::fromUtf8(error.what()));

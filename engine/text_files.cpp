@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -18,13 +19,22 @@ namespace {
 
 constexpr qint64 kReadChunkSize = qint64{1} << 20;
 
-// A regular file or a character device (whose size limit applies as it is read). A folder, and
-// a pipe or socket whose opening could wait for ever for a writer, are refused.
-bool isReadableKind(const QString& path) {
+// Refuses what the reader does not take: a missing file, a folder, and a pipe or socket unless
+// it is allowed (opening one could wait for ever for a writer).
+void checkReadableKind(const QString& path, TextFileKinds kinds) {
     std::error_code error;
     const auto status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
-    return !error &&
-           (std::filesystem::is_regular_file(status) || std::filesystem::is_character_file(status));
+    if (path.isEmpty() || !std::filesystem::exists(status)) {
+        throw ETextFileError(TextFileFailure::Missing);
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw ETextFileError(TextFileFailure::Folder);
+    }
+    const bool pipeTaken = kinds == TextFileKinds::AlsoPipes && std::filesystem::is_fifo(status);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_character_file(status) &&
+        !pipeTaken) {
+        throw ETextFileError(TextFileFailure::NotAFile);
+    }
 }
 
 bool writeInPlace(const QString& path, const TextWriter& writeText) {
@@ -70,12 +80,15 @@ bool writeThroughTemporaryFile(const QString& path, const TextWriter& writeText)
 
 }  // namespace
 
-BoundedReadResult readBoundedBytes(QIODevice& device, QByteArray& bytes) {
-    bytes.clear();
+ETextFileError::ETextFileError(TextFileFailure failure)
+    : std::runtime_error("text file not read"), mFailure(failure) {}
+
+QByteArray loadText(QIODevice& device) {
     const qint64 announced = device.size();
     if (announced > kMaxTextFileSize) {
-        return BoundedReadResult::TooLarge;
+        throw ETextFileError(TextFileFailure::TooLarge);
     }
+    QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(announced));
     while (true) {
         const qint64 room = kMaxTextFileSize + 1 - bytes.size();
@@ -83,30 +96,33 @@ BoundedReadResult readBoundedBytes(QIODevice& device, QByteArray& bytes) {
         bytes.resize(before + static_cast<qsizetype>(std::min(kReadChunkSize, room)));
         const qint64 got = device.read(bytes.data() + before, bytes.size() - before);
         if (got < 0) {
-            bytes.clear();
-            return BoundedReadResult::Unreadable;
+            throw ETextFileError(TextFileFailure::Unreadable);
         }
         bytes.resize(before + static_cast<qsizetype>(got));
         if (bytes.size() > kMaxTextFileSize) {
-            bytes.clear();
-            return BoundedReadResult::TooLarge;
+            throw ETextFileError(TextFileFailure::TooLarge);
         }
         if (got == 0) {
-            return BoundedReadResult::Read;
+            return normaliseLoadedText(bytes);
         }
     }
 }
 
-std::optional<QByteArray> loadTextFile(const QString& path) {
+QByteArray loadStandardInputText() {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        throw ETextFileError(TextFileFailure::CannotOpen);
+    }
+    return loadText(input);
+}
+
+QByteArray loadTextFile(const QString& path, TextFileKinds kinds) {
+    checkReadableKind(path, kinds);
     QFile file(path);
-    if (!isReadableKind(path) || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ETextFileError(TextFileFailure::CannotOpen);
     }
-    QByteArray bytes;
-    if (readBoundedBytes(file, bytes) != BoundedReadResult::Read) {
-        return std::nullopt;
-    }
-    return normaliseLoadedText(bytes);
+    return loadText(file);
 }
 
 bool saveTextFile(const QString& path, QByteArrayView bytes) {

@@ -7,24 +7,51 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
-#include <optional>
+#include <stdexcept>
 
 namespace scrivolt {
 
 // The largest text file loaded into the text box or converted by the command line.
 inline constexpr qint64 kMaxTextFileSize = qint64{64} * 1024 * 1024;
 
-enum class BoundedReadResult { Read, TooLarge, Unreadable };
+// Why a text file gave no text.
+enum class TextFileFailure {
+    Missing,     // no such file
+    Folder,      // the name is a folder's
+    NotAFile,    // a pipe or socket where only files and devices are read
+    CannotOpen,  // refused (access rights, a device that cannot be opened...)
+    TooLarge,    // more than kMaxTextFileSize bytes
+    Unreadable,  // a read failed
+};
 
-// Reads every byte of an open device into bytes. At most kMaxTextFileSize + 1 bytes are ever
-// read, so a file growing while it is read, or an endless source (a pipe), is refused
-// (TooLarge) without being read whole.
-BoundedReadResult readBoundedBytes(QIODevice& device, QByteArray& bytes);
+// A text file could not be read; failure() says why, each caller words it for its user.
+class ETextFileError : public std::runtime_error {
+public:
+    explicit ETextFileError(TextFileFailure failure);
+    TextFileFailure failure() const { return mFailure; }
 
-// Reads every byte of the file and normalises its line breaks to CR LF, cut before the first
-// NUL (normaliseLoadedText). No byte-order mark or encoding is looked for. Returns nothing when
-// the file cannot be opened or read, or holds more than kMaxTextFileSize bytes.
-std::optional<QByteArray> loadTextFile(const QString& path);
+private:
+    TextFileFailure mFailure;
+};
+
+// Which kinds of file a reader takes besides regular files and character devices (whose size
+// limit applies as they are read).
+enum class TextFileKinds {
+    FilesAndDevices,  // a pipe or socket, whose opening could wait for ever, is refused
+    AlsoPipes,        // a pipe is read too (the command line's "<(command)")
+};
+
+// Reads every byte of the file (at most kMaxTextFileSize + 1 are ever read, so a growing file
+// or an endless device is refused without being read whole) and normalises its line breaks to
+// CR LF, cut before the first NUL (normaliseLoadedText). No byte-order mark or encoding is
+// looked for. Throws ETextFileError.
+QByteArray loadTextFile(const QString& path, TextFileKinds kinds = TextFileKinds::FilesAndDevices);
+
+// The same for an open device. Throws ETextFileError.
+QByteArray loadText(QIODevice& device);
+
+// The same for the process's standard input, read to its end. Throws ETextFileError.
+QByteArray loadStandardInputText();
 
 // Replaces the file's content with exactly these bytes. A regular file is written to a
 // temporary file in the same folder that takes its place only once every byte is on disk, so a

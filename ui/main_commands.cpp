@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <memory>
 #include <new>
-#include <optional>
 #include <stdexcept>
 
 #include "engine/codepage.h"
@@ -58,15 +57,15 @@ void TfrmMain::bbtnTextLoadClick() {
     bool loaded = false;
     {
         TWaitCursor busy;
-        if (const std::optional<QByteArray> text = scrivolt::loadTextFile(path)) {
-            try {
-                // Emits the change event once, and only when the text differs; that runs the
-                // Convert state check.
-                mText2Convert->setTextBytes(*text);
-                loaded = true;
-            } catch (const std::bad_alloc&) {
-                // The box could not take the text.
-            }
+        try {
+            // Emits the change event once, and only when the text differs; that runs the
+            // Convert state check.
+            mText2Convert->setTextBytes(scrivolt::loadTextFile(path));
+            loaded = true;
+        } catch (const scrivolt::ETextFileError&) {
+            // Every cause gets the same warning.
+        } catch (const std::bad_alloc&) {
+            // The box could not take the text.
         }
     }
     if (!loaded) {

@@ -2,12 +2,14 @@
 #include "engine/text_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "tests/commands/full_disk.h"
 #include "tests/commands/unwritable.h"
@@ -53,9 +55,7 @@ class LoadTextFileTest : public TextFilesTest, public ::testing::WithParamInterf
 TEST_P(LoadTextFileTest, LoadsBytesWithLineBreaksNormalised) {
     const QString path = pathOf(QStringLiteral("texte.txt"));
     writeBytes(path, GetParam().stored);
-    const std::optional<QByteArray> loaded = loadTextFile(path);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(*loaded, GetParam().loaded);
+    EXPECT_EQ(loadTextFile(path), GetParam().loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,33 +73,54 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"empty", QByteArray(), QByteArray()}),
     [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
+// The cause of a failed load.
+std::optional<TextFileFailure> loadFailure(const QString& path,
+                                           TextFileKinds kinds = TextFileKinds::FilesAndDevices) {
+    try {
+        loadTextFile(path, kinds);
+        return std::nullopt;
+    } catch (const ETextFileError& error) {
+        return error.failure();
+    }
+}
+
 TEST_F(TextFilesTest, LoadFailsForMissingFileAndFolder) {
-    EXPECT_FALSE(loadTextFile(pathOf(QStringLiteral("absent.txt"))).has_value());
-    EXPECT_FALSE(loadTextFile(folder_.path()).has_value());
-    EXPECT_FALSE(loadTextFile(QString()).has_value());
+    EXPECT_EQ(loadFailure(pathOf(QStringLiteral("absent.txt"))), TextFileFailure::Missing);
+    EXPECT_EQ(loadFailure(folder_.path()), TextFileFailure::Folder);
+    EXPECT_EQ(loadFailure(QString()), TextFileFailure::Missing);
+}
+
+TEST_F(TextFilesTest, PipesAreReadOnlyWhenAllowed) {
+    const QString pipe = pathOf(QStringLiteral("tube"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(loadFailure(pipe), TextFileFailure::NotAFile);  // no wait for a writer
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("printf 'un\\ndeux' > \"$0\""), pipe});
+    ASSERT_TRUE(writer.waitForStarted());
+    EXPECT_EQ(loadTextFile(pipe, TextFileKinds::AlsoPipes), QByteArrayLiteral("un\r\ndeux"));
+    EXPECT_TRUE(writer.waitForFinished());
 }
 
 TEST_F(TextFilesTest, LoadTakesAFileOfExactlyTheLimit) {
     const QString path = pathOf(QStringLiteral("limite.txt"));
     writeBytes(path, QByteArrayLiteral("abc"));
     ASSERT_TRUE(QFile::resize(path, kMaxTextFileSize));  // sparse: the rest reads as NUL
-    const std::optional<QByteArray> loaded = loadTextFile(path);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(*loaded, QByteArrayLiteral("abc"));
+    EXPECT_EQ(loadTextFile(path), QByteArrayLiteral("abc"));
 }
 
 TEST_F(TextFilesTest, LoadRefusesAFileOverTheLimit) {
     const QString path = pathOf(QStringLiteral("trop.txt"));
     writeBytes(path, QByteArrayLiteral("abc"));
     ASSERT_TRUE(QFile::resize(path, kMaxTextFileSize + 1));
-    EXPECT_FALSE(loadTextFile(path).has_value());
+    EXPECT_EQ(loadFailure(path), TextFileFailure::TooLarge);
 }
 
 TEST_F(TextFilesTest, LoadRefusesAnEndlessDeviceWithoutReadingItWhole) {
     if (!QFile::exists(QStringLiteral("/dev/zero"))) {
         GTEST_SKIP() << "no /dev/zero on this system";
     }
-    EXPECT_FALSE(loadTextFile(QStringLiteral("/dev/zero")).has_value());
+    EXPECT_EQ(loadFailure(QStringLiteral("/dev/zero")), TextFileFailure::TooLarge);
 }
 
 TEST_F(TextFilesTest, SaveWritesExactlyTheBytes) {
