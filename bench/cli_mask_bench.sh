@@ -43,20 +43,6 @@ echo "Image : ${side} x ${side} pixels, un bit par pixel (${mask_mib} Mio) ;" \
 echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
 echo
 
-# measure NAME COMMAND...: times the command (time_runs) and prints its line.
-measure() {
-  local name=$1
-  shift
-  time_runs "$@"
-  local shape=
-  if [ -s out.txt ]; then
-    shape="($(wc -l < out.txt) lignes, $(($(head -n 1 out.txt | tr -d '\r' | wc -m) - 1)) colonnes)"
-  fi
-  printf '  %-38s %7.1f ms %7.1f Mio   %s\n' "$name" \
-    "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
-    "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$shape"
-}
-
 # What a run costs before any picture: starting the process and loading its libraries.
 echo "Démarrage :"
 measure "scrivolt-cli, image de 1 pixel" "$cli" --mask "$tiny" --width 80 --height 25

@@ -9,11 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 test=${1:-$root/build-tests}/tests/hostile/hostile_window_test
 [ -x "$test" ] || { echo "hostile_window_test introuvable : $test (construisez d'abord)" >&2; exit 1; }
-if [ ! -x /usr/bin/time ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends time
-fi
+"$root/scripts/ensure-packages.sh" time
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -44,16 +44,6 @@ echo "Textes : 1 000 lignes ($(stat -c %s text-1000.txt) octets)," \
 echo "Meilleur de $runs passages ; mémoire : pic de mémoire résidente (time -v)."
 echo
 
-# measure NAME COMMAND...: times the command (time_runs) and prints its line.
-measure() {
-  local name=$1
-  shift
-  time_runs "$@"
-  printf '  %-44s %9.1f ms %8.1f Mio   (%s lignes)\n' "$name" \
-    "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
-    "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(wc -l < out.txt)"
-}
-
 echo "Outils de référence, texte de 1 000 lignes :"
 measure "figlet" sh -c "figlet < text-1000-utf8.txt"
 measure "toilet -f mono12" sh -c "toilet -f mono12 < text-1000-utf8.txt"

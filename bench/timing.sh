@@ -38,3 +38,18 @@ time_runs() {
     if [ "$kib" -gt "$peak_kib" ]; then peak_kib=$kib; fi
   done
 }
+
+# measure NAME COMMAND...: times the command (time_runs) and prints one line: its name, the best
+# time, the peak memory and the shape of what it printed (lines, and columns of the first).
+measure() {
+  local name=$1
+  shift
+  time_runs "$@"
+  local shape=
+  if [ -s out.txt ]; then
+    shape="($(wc -l < out.txt) lignes, $(($(head -n 1 out.txt | tr -d '\r' | wc -m) - 1)) colonnes)"
+  fi
+  printf '  %-44s %9.1f ms %8.1f Mio   %s\n' "$name" \
+    "$(awk -v u="$best_ms" 'BEGIN { print u / 1000 }')" \
+    "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$shape"
+}

@@ -274,11 +274,20 @@ TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
 // A grid without cells holds no pixels: no cell limit, only empty lines, and memory stays
 // small however many (they are written in pieces).
 TEST_F(CliRunTest, GridWithoutCellsGivesEmptyLinesHoweverTall) {
-    const RunResult result = run(argumentsOf({"--width", "0", "--height", "67108865", "x"}));
+    const QString tall = pathOf(QStringLiteral("haute.txt"));
+    const RunResult result = run(argumentsOf({"--width", "0", "--height", "67108865", "x"}) +
+                                 QStringList{QStringLiteral("-o"), tall});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.err, QByteArray());
-    EXPECT_EQ(result.out.size(), 67108865);
-    EXPECT_EQ(result.out.count('\n'), 67108865);
+    QFile art(tall);
+    ASSERT_TRUE(art.open(QIODevice::ReadOnly));
+    EXPECT_EQ(art.size(), 67108865);
+    qint64 breaks = 0;
+    while (!art.atEnd()) {
+        const QByteArray piece = art.read(1 << 20);
+        breaks += piece.count('\n');
+    }
+    EXPECT_EQ(breaks, 67108865);
 
     const QString output = pathOf(QStringLiteral("vide.txt"));
     const RunResult toFile = run(argumentsOf({"--width", "-3", "--height", "5", "--crlf", "x"}) +
