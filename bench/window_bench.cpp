@@ -8,7 +8,7 @@
 
 #include "engine/picker.h"
 #include "engine/text_raster.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <QStringView>
 #include <limits>
 
+#include "engine/text_files.h"
+
 namespace scrivolt::cli {
 
 namespace {
@@ -282,52 +284,65 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 }
 
 QString helpText() {
+    const ConversionSettings defaults;
+    const TextFont font;
     return QStringLiteral(
-        "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
-        "        scrivolt-cli [OPTIONS] --text-file FICHIER\n"
-        "        scrivolt-cli [OPTIONS] --mask IMAGE\n"
-        "\n"
-        "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
-        "Une seule source par appel : les mots TEXTE (joints par une espace, en une ligne),\n"
-        "un fichier texte ou une image.\n"
-        "\n"
-        "Source :\n"
-        "  --text-file FICHIER  fichier texte Windows-1252, une ligne de dessin par ligne\n"
-        "                       du fichier (« - » : l'entrée standard ; 64 Mio au plus)\n"
-        "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
-        "                       gris 128 ou plus en blanc, le reste en noir ; une image\n"
-        "                       d'un bit par pixel est prise telle quelle\n"
-        "\n"
-        "Conversion :\n"
-        "  --chars CHAINE       caractères utilisables, vide permis (défaut : NADROK)\n"
-        "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
-        "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
-        "                       comme « 1 / x » coché)\n"
-        "  --width N            largeur en caractères, entier signé de 32 bits (défaut : 80)\n"
-        "  --height N           hauteur en caractères, entier signé de 32 bits (défaut : 25)\n"
-        "  --seed N             état du générateur avant le premier tirage, de 0 à\n"
-        "                       4294967295 (défaut : 0)\n"
-        "\n"
-        "Texte :\n"
-        "  --font FAMILLE       police (défaut : Tahoma, ou celle qui la remplace)\n"
-        "  --size PIXELS        taille en pixels, de 1 à 4000 (défaut : 11)\n"
-        "  --bold, --italic, --underline, --strikeout\n"
-        "                       gras, italique, souligné, barré\n"
-        "  --align left|center|right\n"
-        "                       alignement des lignes (défaut : left)\n"
-        "\n"
-        "Sortie :\n"
-        "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
-        "                       (défaut : la sortie standard)\n"
-        "  --crlf               fins de ligne CR LF (défaut : LF)\n"
-        "  --ansi               octets Windows-1252 (défaut : UTF-8) ; --crlf --ansi donne\n"
-        "                       les octets qu'enregistre la fenêtre\n"
-        "  -h, --help           affiche cette aide\n"
-        "\n"
-        "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » termine\n"
-        "les options.\n"
-        "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
-        "d'utilisation. Rien n'est écrit quand la conversion échoue.\n");
+               "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
+               "        scrivolt-cli [OPTIONS] --text-file FICHIER\n"
+               "        scrivolt-cli [OPTIONS] --mask IMAGE\n"
+               "\n"
+               "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
+               "Une seule source par appel : les mots TEXTE (joints par une espace, en une "
+               "ligne),\n"
+               "un fichier texte ou une image.\n"
+               "\n"
+               "Source :\n"
+               "  --text-file FICHIER  fichier texte Windows-1252, une ligne de dessin par ligne\n"
+               "                       du fichier (« - » : l'entrée standard ; %1 Mio au plus)\n"
+               "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
+               "                       gris 128 ou plus en blanc, le reste en noir ; une image\n"
+               "                       d'un bit par pixel est prise telle quelle\n"
+               "\n"
+               "Conversion :\n"
+               "  --chars CHAINE       caractères utilisables, vide permis (défaut : %2)\n"
+               "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
+               "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
+               "                       comme « 1 / x » coché)\n"
+               "  --width N            largeur en caractères, entier signé de 32 bits (défaut : "
+               "%3)\n"
+               "  --height N           hauteur en caractères, entier signé de 32 bits (défaut : "
+               "%4)\n"
+               "  --seed N             état du générateur avant le premier tirage, de 0 à\n"
+               "                       4294967295 (défaut : 0)\n"
+               "\n"
+               "Texte :\n"
+               "  --font FAMILLE       police (défaut : %5, ou celle qui la remplace)\n"
+               "  --size PIXELS        taille en pixels, de 1 à %6 (défaut : %7)\n"
+               "  --bold, --italic, --underline, --strikeout\n"
+               "                       gras, italique, souligné, barré\n"
+               "  --align left|center|right\n"
+               "                       alignement des lignes (défaut : left)\n"
+               "\n"
+               "Sortie :\n"
+               "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
+               "                       (défaut : la sortie standard)\n"
+               "  --crlf               fins de ligne CR LF (défaut : LF)\n"
+               "  --ansi               octets Windows-1252 (défaut : UTF-8) ; --crlf --ansi donne\n"
+               "                       les octets qu'enregistre la fenêtre\n"
+               "  -h, --help           affiche cette aide\n"
+               "\n"
+               "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » "
+               "termine\n"
+               "les options.\n"
+               "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
+               "d'utilisation. Rien n'est écrit quand la conversion échoue.\n")
+        .arg(kMaxTextFileSize / (1024 * 1024))
+        .arg(decodeCodePage(defaults.usableChars))
+        .arg(defaults.width)
+        .arg(defaults.height)
+        .arg(font.family)
+        .arg(kMaxFontPixelSize)
+        .arg(font.pixelSize);
 }
 
 }  // namespace scrivolt::cli

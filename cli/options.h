@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/codepage.h"
 #include "engine/settings.h"
 #include "engine/text_raster.h"
 
@@ -19,11 +20,13 @@ struct CliOptions {
     QString words;       // SourceKind::Words: the words joined by single spaces
     QString sourcePath;  // SourceKind::TextFile ("-" for standard input) or Mask
 
-    QString chars = QStringLiteral("NADROK");  // as typed; encoded to the code page later
-    PickMode pickMode = PickMode::Random;
-    bool inverse = true;
-    std::int32_t width = 80;
-    std::int32_t height = 25;
+    // The conversion's defaults are the engine's (ConversionSettings); the characters are kept
+    // as typed and encoded to the code page later.
+    QString chars = decodeCodePage(ConversionSettings().usableChars);
+    PickMode pickMode = ConversionSettings().pickMode;
+    bool inverse = ConversionSettings().inverse;
+    std::int32_t width = ConversionSettings().width;
+    std::int32_t height = ConversionSettings().height;
     std::uint32_t seed = 0;
 
     TextFont font;

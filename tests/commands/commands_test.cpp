@@ -26,7 +26,7 @@
 #include "tests/commands/unwritable.h"
 #include "tests/commands/window_under_test.h"
 #include "ui/desktop.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 
 using scrivolt::testing::typeFileAndConfirm;
 using scrivolt::testing::whenModalShown;

@@ -16,7 +16,7 @@
 #include "engine/picker.h"
 #include "tests/commands/modal.h"
 #include "ui/desktop.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 
 namespace scrivolt::testing {
 

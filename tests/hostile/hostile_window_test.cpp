@@ -23,7 +23,7 @@
 #include "tests/commands/window_under_test.h"
 #include "tests/hostile/hostile_files.h"
 #include "ui/desktop.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 
 using namespace scrivolt::testing;
 

@@ -19,7 +19,7 @@
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "ui/desktop.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 #include "ui/snapping.h"
 
 // Reaches the window's private methods.

@@ -2,15 +2,17 @@
 // buttons of every command.
 //
 // How it is put together:
-//  - The controls are built from one table in main.cpp (kind, parent, design geometry at
-//    96 dpi, anchors, tab order, caption, hint, default value); every control's objectName is
-//    its member's name. TAnchorLayout keeps them in place as the window is resized.
+//  - The form is one table (frm_main_form.cpp): a row per control with its member, parent,
+//    design geometry at 96 dpi, anchors, caption or page text, hint and picture; the row order
+//    is the creation and the tab order. Every control's objectName is its member's name, and
+//    TAnchorLayout keeps the controls in place as the window is resized. Adding a control takes
+//    a member here and a row there.
+//  - This class keeps behaviour only: the page flow, the enabled state of Convert and the
+//    result page, the conversions and the keyboard (frm_main.cpp); the file, font, alignment,
+//    clipboard and mask picture commands (frm_main_commands.cpp).
 //  - The controls are the only store of state: every handler reads what it needs from them.
 //  - Handlers run through Guard: an error (std::exception) that leaves a handler goes to the
 //    default report (desktop.reportError) and the program carries on; none crosses Qt.
-//  - Page flow, the enabled state of Convert and the result page, the conversions and the
-//    keyboard are in main.cpp; the file, font, alignment, clipboard and mask picture commands
-//    are in main_commands.cpp.
 //  - The engine (engine/) does the conversions; the window hands it the settings read from the
 //    controls and the process's one pick generator.
 #pragma once
@@ -36,7 +38,6 @@
 #include "ui/page_control.h"
 #include "ui/spin_edit.h"
 
-class QButtonGroup;
 class TKeyboard;
 
 // The pictures of the two inner tabs: picture 0 for the text page, 1 for the mask page.
@@ -58,7 +59,7 @@ public:
     // change event textChanged once, only when the text differs); font() / setFont() the box's
     // font; alignment() / setAlignment() its alignment (no change event). mOutput's textBytes()
     // is every line of art followed by CR LF. imgInput->picture() / setPicture(QImage) hold the
-    // mask. The dialogs are created by CreateDialogs (main_commands.cpp).
+    // mask. The dialogs are created by CreateDialogs (frm_main_commands.cpp).
     TPageControl* pcMain;
     TTabSheet* tsInput;
     TTabSheet* tsOutput;
@@ -128,7 +129,7 @@ private:
 
     // Creates fdText, otfdtext, stfdText and opdInput, set up for their commands.
     void CreateDialogs();
-    void CreateControls();
+    void SetUpKeyboard();
     void WireHandlers();
 
     // Writes the whole text of memo to the file the save dialog confirms (main_commands.cpp).
@@ -147,7 +148,6 @@ private:
 
     TAnchorLayout* mAnchors;
     TKeyboard* mKeyboard;
-    QButtonGroup* mAlignmentGroup;
     bool mCentred = false;
     QSize mSizeAtLastMove;
 };

@@ -1,5 +1,5 @@
 // Scrivolt's start-up: the application, the window, the message loop until it closes.
-#include "ui/main.h"
+#include "ui/frm_main.h"
 
 #include "ui/application.h"
 

@@ -12,7 +12,7 @@
 #include "engine/mask_picture.h"
 #include "engine/text_files.h"
 #include "ui/file_dialogs.h"
-#include "ui/main.h"
+#include "ui/frm_main.h"
 #include "ui/message_dlg.h"
 
 namespace {

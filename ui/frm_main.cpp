@@ -1,0 +1,230 @@
+// The window's start-up, page flow and the two conversions.
+#include "ui/frm_main.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "engine/bitmap_to_text.h"
+#include "engine/codepage.h"
+#include "engine/mask_picture.h"
+#include "engine/picker.h"
+#include "engine/text_raster.h"
+#include "ui/busy_bracket.h"
+#include "ui/frm_main_form.h"
+#include "ui/keyboard.h"
+#include "ui/snapping.h"
+
+namespace {
+
+constexpr QSize kDesignClient{592, 373};
+constexpr QSize kSmallestWithFrame{450, 230};
+constexpr int kSnapDistance = 25;
+
+// Blank: empty, or every code (of the code page bytes) 32 or below.
+bool isBlank(QStringView text) {
+    const QByteArray codes = scrivolt::encodeCodePage(text);
+    return std::all_of(codes.begin(), codes.end(),
+                       [](char code) { return static_cast<unsigned char>(code) <= 32; });
+}
+
+}  // namespace
+
+// The pictures are compiled into this static library: register them before their first use.
+static void registerPictures() {
+    Q_INIT_RESOURCE(ui);
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    registerPictures();
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Scrivolt"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    const scrivolt::TextFont formFontDefaults;
+    QFont formFont(formFontDefaults.family);
+    formFont.setPixelSize(formFontDefaults.pixelSize);
+    setFont(formFont);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    resize(kDesignClient);
+
+    mAnchors = new TAnchorLayout(this);
+    createForm(*this, *mAnchors);
+    imglTabs = {pcInput->tabIcon(0), pcInput->tabIcon(1)};
+    SetUpKeyboard();
+    CreateDialogs();
+    WireHandlers();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::SetUpKeyboard() {
+    mKeyboard = new TKeyboard(this, pcMain);
+    mKeyboard->setDefaultButton(tsInput, bbtnConvertText);
+    mKeyboard->setDefaultButton(tsOutput, bbtnSaveResult);
+    mKeyboard->setCancelButton(tsOutput, bbtnRetry);
+    for (QPushButton* button : {bbtnConvertText, bbtnSaveResult, bbtnRetry}) {
+        mKeyboard->addMnemonicButton(button);
+    }
+    for (TSpinEdit* box : {seWidth, seHeight}) {
+        box->OnBeep = [this] {
+            if (desktop.beep) {
+                desktop.beep();
+            }
+        };
+    }
+}
+
+void TfrmMain::WireHandlers() {
+    auto guarded = [this](void (TfrmMain::*handler)()) {
+        return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
+    };
+    connect(bbtnTextLoad, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnTextLoadClick));
+    connect(bbtnFont, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnFontClick));
+    connect(bbtnSaveText, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnSaveTextClick));
+    connect(bbtnConvertText, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnConvertTextClick));
+    connect(mText2Convert, &TMemo::textChanged, this, guarded(&TfrmMain::mText2ConvertChange));
+    connect(edChars, &QLineEdit::textChanged, this, guarded(&TfrmMain::mText2ConvertChange));
+    pcMain->OnChanging = [this](bool& AllowChange) {
+        Guard([this, &AllowChange] { pcMainChanging(AllowChange); });
+    };
+    connect(sbTextLeft, &QToolButton::clicked, this, guarded(&TfrmMain::sbTextLeftClick));
+    connect(sbTextCenter, &QToolButton::clicked, this, guarded(&TfrmMain::sbTextCenterClick));
+    connect(sbTextRight, &QToolButton::clicked, this, guarded(&TfrmMain::sbTextRightClick));
+    connect(bbtnRetry, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnRetryClick));
+    connect(bbtnSaveResult, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnSaveResultClick));
+    connect(bbtnResultCopy, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnResultCopyClick));
+    connect(imgInput, &TImage::clicked, this, guarded(&TfrmMain::imgInputClick));
+    tsOutput->OnShow = guarded(&TfrmMain::tsOutputShow);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!mCentred && !testAttribute(Qt::WA_DontShowOnScreen)) {
+        mCentred = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize outer = frameGeometry().size();
+            move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+        }
+    }
+    SetClientMinimum();
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    SetClientMinimum();
+    // Screen snapping, while the user drags the window (the window manager moves it) without
+    // resizing it. Where the desktop does not let a program move its own window, nothing
+    // happens.
+    const bool resizing = size() != mSizeAtLastMove;
+    mSizeAtLastMove = size();
+    if (!event->spontaneous() || resizing || !isVisible() || screen() == nullptr) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QPoint snapped =
+        snappedFramePosition(frame, screen()->availableGeometry(), kSnapDistance);
+    if (snapped != frame.topLeft()) {
+        move(snapped);
+    }
+}
+
+void TfrmMain::SetClientMinimum() {
+    // The smallest size counts the frame, which the window manager may add or change later.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize((kSmallestWithFrame - frame).expandedTo({0, 0}));
+}
+
+// ---- Page flow ----
+
+void TfrmMain::UpdateConvertState() {
+    const bool textReady = pcInput->activePage() == tsText && !isBlank(mText2Convert->text()) &&
+                           !isBlank(edChars->text()) && seWidth->value() > 0 &&
+                           seHeight->value() > 0;
+    bbtnConvertText->setEnabled(textReady || MaskSourceReady());
+    tsOutput->setEnabled(bbtnConvertText->isEnabled());
+}
+
+bool TfrmMain::MaskSourceReady() const {
+    return pcInput->activePage() == tsImage && scrivolt::isOneBit(imgInput->picture());
+}
+
+void TfrmMain::mText2ConvertChange() {
+    UpdateConvertState();
+}
+
+void TfrmMain::pcMainChanging(bool& AllowChange) {
+    AllowChange =
+        (pcInput->activePage() == tsText && bbtnConvertText->isEnabled()) || MaskSourceReady();
+}
+
+void TfrmMain::tsOutputShow() {
+    if (pcInput->activePage() == tsText) {
+        ConvertText();
+    } else {
+        ConvertMask();
+    }
+    // Only after a conversion that returned normally.
+    desktop.beep();
+}
+
+void TfrmMain::bbtnConvertTextClick() {
+    // The page control moves the focus to the result box when it was on the input page.
+    pcMain->setActivePage(tsOutput);
+}
+
+void TfrmMain::bbtnRetryClick() {
+    pcMain->setActivePage(tsInput);
+    if (pcInput->activePage() == tsText) {
+        mText2Convert->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- The conversions ----
+
+scrivolt::ConversionSettings TfrmMain::ReadSettings() const {
+    scrivolt::ConversionSettings settings;
+    settings.usableChars = scrivolt::encodeCodePage(edChars->text());
+    settings.pickMode =
+        rbShuffle->isChecked() ? scrivolt::PickMode::Random : scrivolt::PickMode::InOrder;
+    settings.inverse = cbRender->isChecked();
+    settings.width = seWidth->value();
+    settings.height = seHeight->value();
+    return settings;
+}
+
+void TfrmMain::ConvertText() {
+    TBusyBracket busy(*mOutput);
+    const scrivolt::ConversionSettings settings = ReadSettings();
+    busy.reserve(settings.width, settings.height);
+    scrivolt::TextToArt(mText2Convert->presentedLines(), mText2Convert->textFont(),
+                        mText2Convert->alignment(), settings, scrivolt::processPickGenerator(),
+                        [&busy](const QByteArray& line) { busy.appendLine(line); });
+}
+
+void TfrmMain::ConvertMask() {
+    TBusyBracket busy(*mOutput);
+    const scrivolt::ConversionSettings settings = ReadSettings();
+    busy.reserve(settings.width, settings.height);
+    scrivolt::BitmapToText(imgInput->picture(), settings, scrivolt::processPickGenerator(),
+                           [&busy](const QByteArray& line) { busy.appendLine(line); });
+}
+
+// ---- Errors ----
+
+void TfrmMain::ReportError(const std::exception& error) noexcept {
+    try {
+        if (desktop.reportError) {
+            desktop.reportError(this, QString::fromUtf8(error.what()));
+        }
+    } catch (...) {
+        // Nothing more can be reported; the program carries on.
+    }
+}

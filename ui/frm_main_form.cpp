@@ -1,0 +1,248 @@
+#include "ui/frm_main_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/codepage.h"
+#include "engine/settings.h"
+#include "engine/text_raster.h"
+#include "ui/anchors.h"
+#include "ui/frm_main.h"
+
+namespace {
+
+// Client areas at design of the form and of its pages: each page fills its page control's
+// page area, the panel fills the mask page.
+constexpr QSize kDesignClient{592, 373};
+constexpr QRect kOuterPage{0, 0, 584, 345};
+constexpr QRect kInnerPage{0, 0, 571, 218};
+
+constexpr TAnchors kLT = TAnchor::Left | TAnchor::Top;
+constexpr TAnchors kLB = TAnchor::Left | TAnchor::Bottom;
+constexpr TAnchors kTR = TAnchor::Top | TAnchor::Right;
+constexpr TAnchors kRB = TAnchor::Right | TAnchor::Bottom;
+constexpr TAnchors kLRB = TAnchor::Left | TAnchor::Right | TAnchor::Bottom;
+constexpr TAnchors kB = TAnchor::Bottom;
+constexpr TAnchors kAll = TAnchor::Left | TAnchor::Top | TAnchor::Right | TAnchor::Bottom;
+constexpr TAnchors kPage = {};  // placed by its page control
+
+// One control of the form.
+struct TFormRow {
+    // Makes the control as a child of parent and keeps it in its member of the form.
+    std::function<QWidget*(TfrmMain& form, QWidget* parent)> create;
+    const char* name;    // the member's name, and the control's objectName
+    const char* parent;  // the parent's name; a page's parent is its page control
+    QRect design;        // 96 dpi, in the parent's client area at its design size; a page: its area
+    TAnchors anchors;
+    QString text;      // caption, page text, default text or value
+    QString hint;      // tooltip
+    const char* icon;  // picture in the resources ("convert": :/icons/convert.svg), or nullptr
+
+    template <class Control>
+    TFormRow(Control* TfrmMain::*member, const char* rowName, const char* parentName, QRect place,
+             TAnchors anchoring, QString caption = {}, QString tooltip = {},
+             const char* picture = nullptr)
+        : create([member](TfrmMain& form, QWidget* parentWidget) -> QWidget* {
+              auto* control = new Control(parentWidget);
+              form.*member = control;
+              return control;
+          }),
+          name(rowName),
+          parent(parentName),
+          design(place),
+          anchors(anchoring),
+          text(std::move(caption)),
+          hint(std::move(tooltip)),
+          icon(picture) {}
+};
+
+#define MEMBER(name) &TfrmMain::name, #name
+
+// Row order = creation order = tab order; controls that take no focus (labels, speed buttons,
+// the picture) stand beside the controls they belong with.
+std::vector<TFormRow> formRows(const scrivolt::ConversionSettings& defaults) {
+    const QString chars = scrivolt::decodeCodePage(defaults.usableChars);
+    const QString width = QString::number(defaults.width);
+    const QString height = QString::number(defaults.height);
+    const QString inChars = QStringLiteral("en caractères");
+    // clang-format off
+    return {
+    //  member                   parent      left, top, width, height  anchors caption / text                          hint                                   picture
+        {MEMBER(pcMain),          "frmMain",  {0, 0, 592, 373},         kAll},
+        {MEMBER(tsInput),         "pcMain",   kOuterPage,               kPage, QStringLiteral("Données")},
+        {MEMBER(pcInput),         "tsInput",  {2, 0, 579, 250},         kAll},
+        {MEMBER(tsText),          "pcInput",  kInnerPage,               kPage, QStringLiteral("Texte"),                    {},                                    "tab-text"},
+        {MEMBER(mText2Convert),   "tsText",   {0, 27, 570, 189},        kAll,  {},                                         QStringLiteral("Texte à convertir")},
+        {MEMBER(bbtnFont),        "tsText",   {549, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Modifier la police"),   "font"},
+        {MEMBER(bbtnSaveText),    "tsText",   {522, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Sauvegarder le texte"), "save"},
+        {MEMBER(bbtnTextLoad),    "tsText",   {495, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Charger un texte"),     "open"},
+        {MEMBER(sbTextRight),     "tsText",   {463, 5, 21, 21},         kTR,   {},                                         {},                                    "align-right"},
+        {MEMBER(sbTextCenter),    "tsText",   {436, 5, 21, 21},         kTR,   {},                                         {},                                    "align-center"},
+        {MEMBER(sbTextLeft),      "tsText",   {409, 5, 21, 21},         kTR,   {},                                         {},                                    "align-left"},
+        {MEMBER(lblText2Convert), "tsText",   {8, 8, 83, 13},           kLT,   QStringLiteral("Texte à convertir")},
+        {MEMBER(tsImage),         "pcInput",  kInnerPage,               kPage, QStringLiteral("Masque"),                   {},                                    "tab-mask"},
+        {MEMBER(pnlImage),        "tsImage",  {0, 0, 571, 218},         kAll,  QStringLiteral("Cliquez pour charger une image en noir et blanc")},
+        {MEMBER(imgInput),        "pnlImage", {1, 1, 569, 216},         kAll,  {},                                         QStringLiteral("Cliquez pour charger une image en 2 couleurs")},
+        {MEMBER(Label1),          "tsInput",  {8, 259, 102, 13},        kLB,   QStringLiteral("Caractères utilisables")},
+        {MEMBER(edChars),         "tsInput",  {116, 256, 272, 21},      kLRB,  chars},
+        {MEMBER(rbShuffle),       "tsInput",  {394, 258, 65, 17},       kRB,   QStringLiteral("Aléatoire")},
+        {MEMBER(rbContinue),      "tsInput",  {465, 258, 66, 17},       kRB,   QStringLiteral("Continue")},
+        {MEMBER(cbRender),        "tsInput",  {538, 258, 41, 17},       kRB,   QStringLiteral("1 / x")},
+        {MEMBER(lblWidth),        "tsInput",  {8, 289, 37, 13},         kLB,   QStringLiteral("Largeur")},
+        {MEMBER(seWidth),         "tsInput",  {57, 286, 286, 22},       kLB,   width,                                      inChars},
+        {MEMBER(lblHeight),       "tsInput",  {349, 289, 39, 13},       kLB,   QStringLiteral("Hauteur")},
+        {MEMBER(seHeight),        "tsInput",  {394, 286, 185, 22},      kLRB,  height,                                     inChars},
+        {MEMBER(bbtnConvertText), "tsInput",  {254, 317, 75, 25},       kB,    QStringLiteral("&Convertir"),               {},                                    "convert"},
+        {MEMBER(tsOutput),        "pcMain",   kOuterPage,               kPage, QStringLiteral("Résultat")},
+        {MEMBER(mOutput),         "tsOutput", {3, 3, 578, 308},         kAll},
+        {MEMBER(bbtnSaveResult),  "tsOutput", {102, 317, 105, 25},      kB,    QStringLiteral("&Sauvegarder"),             {},                                    "save"},
+        {MEMBER(bbtnRetry),       "tsOutput", {377, 317, 105, 25},      kB,    QStringLiteral("&Retenter"),                {},                                    "retry"},
+        {MEMBER(bbtnResultCopy),  "tsOutput", {538, 7, 21, 21},         kTR,   {},                                         {},                                    "copy"},
+    };
+    // clang-format on
+}
+
+#undef MEMBER
+
+// A picture with its greyed form where the resources have one (Convert and Retry, 18 x 18
+// pixels); the others are 16 x 16.
+QIcon formPicture(const char* name, QSize& size) {
+    const QString normal = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
+    const QString disabled = QStringLiteral(":/icons/%1-disabled.svg").arg(QLatin1String(name));
+    QIcon icon;
+    icon.addFile(normal, {}, QIcon::Normal);
+    const bool twoForms = QFile::exists(disabled);
+    if (twoForms) {
+        icon.addFile(disabled, {}, QIcon::Disabled);
+    }
+    size = twoForms ? QSize(18, 18) : QSize(16, 16);
+    return icon;
+}
+
+// The captions were measured in Tahoma; where a wider face stands in for it, a caption that
+// would be cut off is narrowed just enough to fit its control's width.
+void narrowCaptionToFit(QWidget* control, int width) {
+    const int needed = control->sizeHint().width();
+    if (needed <= width || needed <= 0) {
+        return;
+    }
+    QFont narrower = control->font();
+    narrower.setStretch(std::max(60, 100 * width / needed - 2));  // rounding leeway
+    control->setFont(narrower);
+}
+
+// The row's text and picture, as the control's kind takes them.
+void applyTextAndPicture(QWidget* control, const TFormRow& row) {
+    QSize iconSize;
+    const QIcon icon = row.icon != nullptr ? formPicture(row.icon, iconSize) : QIcon();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(row.text);
+        button->setIcon(icon);
+        button->setIconSize(iconSize);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(row.text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(row.text);
+    } else if (auto* spin = qobject_cast<TSpinEdit*>(control)) {
+        spin->setText(row.text);
+    } else if (auto* panel = qobject_cast<TPanel*>(control)) {
+        panel->setCaption(row.text);
+    }
+    const bool captionMayNotFit = qobject_cast<QLabel*>(control) != nullptr ||
+                                  qobject_cast<QRadioButton*>(control) != nullptr ||
+                                  qobject_cast<QCheckBox*>(control) != nullptr;
+    if (captionMayNotFit && !row.text.isEmpty()) {
+        narrowCaptionToFit(control, row.design.width());
+    }
+}
+
+// Makes one row's control. A page joins its page control at once, so that the controls made
+// after it follow it in the focus chain.
+QWidget* createRow(TfrmMain& form, const TFormRow& row, QWidget* parent, QSize designParent,
+                   TAnchorLayout& anchors) {
+    auto* pageControl = qobject_cast<TPageControl*>(parent);
+    QWidget* control = row.create(form, pageControl != nullptr ? nullptr : parent);
+    control->setObjectName(QString::fromLatin1(row.name));
+    if (pageControl != nullptr) {
+        QSize unused;
+        const QIcon tab = row.icon != nullptr ? formPicture(row.icon, unused) : QIcon();
+        pageControl->addPage(static_cast<TTabSheet*>(control), row.text, tab);
+        return control;
+    }
+    anchors.add(control, row.design, row.anchors, designParent);
+    if (!row.hint.isEmpty()) {
+        control->setToolTip(row.hint);
+    }
+    applyTextAndPicture(control, row);
+    return control;
+}
+
+// What some controls have beyond their row.
+void setUpParticularControls(TfrmMain& form) {
+    form.pcMain->setPageMargins({4, 24, 4, 4});
+    form.pcInput->setPageMargins({4, 28, 4, 4});
+    form.pcInput->setDocumentMode(true);
+    form.pcInput->setIconSize({16, 16});
+
+    form.bbtnConvertText->setEnabled(false);
+    form.bbtnConvertText->setDefault(true);
+    form.bbtnSaveResult->setDefault(true);
+    form.bbtnResultCopy->raise();  // over the result box's upper right corner
+
+    auto* alignment = new QButtonGroup(&form);
+    alignment->setExclusive(true);
+    for (QToolButton* button : {form.sbTextLeft, form.sbTextCenter, form.sbTextRight}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        alignment->addButton(button);
+    }
+    form.sbTextLeft->setChecked(true);
+
+    form.mText2Convert->setTabChangesFocus(true);
+    form.mText2Convert->setAlignment(scrivolt::TextAlignment::Left);
+    form.mOutput->setReadOnly(true);
+    form.mOutput->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form.mOutput->setFocusPolicy(Qt::StrongFocus);
+    QFont resultFont(QStringLiteral("Courier New"));
+    resultFont.setPixelSize(scrivolt::TextFont().pixelSize);
+    resultFont.setStyleHint(QFont::TypeWriter);
+    form.mOutput->setFont(resultFont);
+    form.mOutput->setAlignment(scrivolt::TextAlignment::Left);
+
+    for (QLabel* label : {form.Label1, form.lblWidth, form.lblHeight, form.lblText2Convert}) {
+        label->setFocusPolicy(Qt::NoFocus);
+    }
+    form.tsOutput->setEnabled(false);
+    form.pcMain->setActivePage(form.tsInput);
+    form.pcInput->setActivePage(form.tsText);
+}
+
+}  // namespace
+
+void createForm(TfrmMain& form, TAnchorLayout& anchors) {
+    const scrivolt::ConversionSettings defaults;
+    std::map<QString, QWidget*> made{{QStringLiteral("frmMain"), &form}};
+    std::map<QWidget*, QSize> clientAtDesign{{&form, kDesignClient}};
+    for (const TFormRow& row : formRows(defaults)) {
+        QWidget* parent = made.at(QString::fromLatin1(row.parent));
+        QWidget* control = createRow(form, row, parent, clientAtDesign[parent], anchors);
+        made[QString::fromLatin1(row.name)] = control;
+        clientAtDesign[control] = row.design.size();
+    }
+    form.rbShuffle->setChecked(defaults.pickMode == scrivolt::PickMode::Random);
+    form.rbContinue->setChecked(defaults.pickMode == scrivolt::PickMode::InOrder);
+    form.cbRender->setChecked(defaults.inverse);
+    setUpParticularControls(form);
+}
