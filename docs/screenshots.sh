@@ -7,8 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(cd "${1:-$root/build-tests}" && pwd)/app/scrivolt
 [ -x "$program" ] || { echo "scrivolt introuvable : $program (construisez d'abord)" >&2; exit 1; }
-# shellcheck source=tests/xvfb_window.sh
-source "$root/tests/xvfb_window.sh"
+# shellcheck source=tests/support/xvfb_window.sh
+source "$root/tests/support/xvfb_window.sh"
 
 if [ -z "${SCRIVOLT_UNDER_XVFB:-}" ]; then
   # The display server, the keyboard and the grab; ImageMagick's import crops to a window.

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/grid_mapping.h"
+#include "engine/internal/grid_mapping.h"
+#include "engine/internal/raster_source.h"
 
 namespace scrivolt {
 
 namespace {
+
+using internal::CellSpan;
 
 constexpr QRgb kMissingColour = 0xFF000000u;  // a colour the one-bit colour table lacks
 
@@ -512,6 +515,8 @@ void BitmapToText(const QImage& source, const ConversionSettings& settings,
     }
 }
 
+namespace internal {
+
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink) {
     LineWriter writer(settings, generator, sink);
@@ -542,5 +547,7 @@ void BitmapToText(RasterSource& source, const ConversionSettings& settings,
         });
     }
 }
+
+}  // namespace internal
 
 }  // namespace scrivolt

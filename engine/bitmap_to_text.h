@@ -4,7 +4,6 @@
 #include <QImage>
 
 #include "engine/picker.h"
-#include "engine/raster_source.h"
 #include "engine/settings.h"
 
 namespace scrivolt {
@@ -23,10 +22,6 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 26;
 //
 // Throws EOutOfResources, before any line is written, for a grid of more than kMaxGridCells.
 void BitmapToText(const QImage& source, const ConversionSettings& settings,
-                  PickGenerator& generator, const LineSink& sink);
-
-// The same for a source read row by row (never one-bit): the middle pixel of each block.
-void BitmapToText(RasterSource& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink);
 
 }  // namespace scrivolt

@@ -12,7 +12,7 @@ enum class PickMode { Random, InOrder };
 struct ConversionSettings {
     QByteArray usableChars = QByteArrayLiteral("NADROK");  // 8-bit codes, as typed
     PickMode pickMode = PickMode::Random;
-    bool inverse = true;  // "1 / x": the white cells are inked
+    bool inverse = true;       // "1 / x": the white cells are inked
     std::int32_t width = 80;   // grid width in characters, may be 0 or negative
     std::int32_t height = 25;  // grid height in characters, may be 0 or negative
 };

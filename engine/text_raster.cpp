@@ -16,9 +16,12 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
-#include "engine/raster_source.h"
+#include "engine/internal/raster_source.h"
+#include "engine/internal/text_line_renderer.h"
 
 namespace scrivolt {
+
+namespace internal {
 
 QFont makeRasterFont(const TextFont& font) {
     QFont result(font.family);
@@ -521,6 +524,13 @@ TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
     return layout;
 }
 
+}  // namespace internal
+
+using internal::PlacedLine;
+using internal::RasterSource;
+using internal::TextLineRenderer;
+using internal::TextRasterLayout;
+
 namespace {
 
 // The text raster one row at a time: row y holds every line whose drawing reaches it, drawn
@@ -577,9 +587,9 @@ private:
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
     TextLineRenderer renderer(font);
-    const TextRasterLayout layout = layOutTextRaster(lines, renderer, alignment);
+    const TextRasterLayout layout = internal::layOutTextRaster(lines, renderer, alignment);
     TextRasterRows rows(layout, lines, renderer);
-    BitmapToText(rows, settings, generator, sink);
+    internal::BitmapToText(rows, settings, generator, sink);
 }
 
 }  // namespace scrivolt

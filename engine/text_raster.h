@@ -31,9 +31,6 @@ struct TextFont {
 // Pixel sizes outside 1..kMaxFontPixelSize are brought to the nearest end of that range.
 inline constexpr int kMaxFontPixelSize = 4000;
 
-// The QFont that measures and draws the text: whole-pixel advances (full hinting).
-QFont makeRasterFont(const TextFont& font);
-
 // Only this many characters of a line are measured and drawn.
 inline constexpr int kMaxDrawnLineLength = 4096;
 
@@ -44,65 +41,5 @@ inline constexpr int kMaxDrawnLineLength = 4096;
 // Needs a QGuiApplication (fonts).
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink);
-
-// A line's measure: its horizontal advance and the font's full cell height; a line of no
-// characters measures 0 by 0.
-struct LineExtent {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-// Measures and draws lines of 8-bit code page text in one font, the one measure of every pass.
-// Each byte is its Windows-1252 character; only the first kMaxDrawnLineLength are taken.
-// Control characters (tab included) and the soft hyphen are never expanded or hidden: each is
-// the primary font's glyph for its code, one glyph cell.
-//
-// Glyphs are composited from their rendered coverage images, so a row drawn alone is exactly
-// that row of the whole raster. A line's ink is cut one line height above and below its cell.
-class TextLineRenderer {
-public:
-    explicit TextLineRenderer(const TextFont& font);
-    ~TextLineRenderer();
-    TextLineRenderer(const TextLineRenderer&) = delete;
-    TextLineRenderer& operator=(const TextLineRenderer&) = delete;
-
-    LineExtent measureLine(QByteArrayView line) const;
-    std::int64_t lineHeight() const;
-
-    // Draws the line with its cell's top-left corner at raster point (x, y) into rows, an
-    // RGB32 image holding raster rows firstRow .. firstRow + rows.height() - 1 and raster
-    // columns 0 .. rows.width() - 1: the cell (advance x height) painted white, then the text
-    // in black. Whatever falls outside rows is cut.
-    void drawLine(QByteArrayView line, std::int64_t x, std::int64_t y, QImage& rows,
-                  std::int64_t firstRow);
-
-    // How far above and below its cell a line's drawing may reach (its ink is cut there).
-    std::int64_t inkReach() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
-
-// A non-empty line placed in the raster: its cell is [x, x + width) x [y, y + height).
-struct PlacedLine {
-    std::size_t sourceIndex = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-// The raster's size and where each non-empty line goes, in drawing order.
-struct TextRasterLayout {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<PlacedLine> lines;
-};
-
-// The width, height and draw passes' positions: W the widest line, H the sum of the heights,
-// each line at x = 0, W - w or floor((W - w) / 2), under the previous ones.
-TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
-                                  const TextLineRenderer& renderer, TextAlignment alignment);
 
 }  // namespace scrivolt

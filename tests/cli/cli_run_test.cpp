@@ -18,8 +18,8 @@
 #include "engine/line_breaks.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
-#include "tests/commands/full_disk.h"
-#include "tests/mask/bmp_fixture.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/bmp_fixture.h"
 
 namespace scrivolt {
 namespace {

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/grid_mapping.h"
+#include "engine/internal/grid_mapping.h"
+#include "engine/internal/raster_source.h"
 
 namespace scrivolt {
 namespace {
+
+using internal::CellSpan;
+using internal::mapCell;
+using internal::RasterSource;
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 constexpr QRgb kBlack = 0xFF000000u;

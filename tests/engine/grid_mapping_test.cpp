@@ -1,4 +1,4 @@
-#include "engine/grid_mapping.h"
+#include "engine/internal/grid_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 
 namespace scrivolt {
 namespace {
+
+using internal::CellSpan;
+using internal::mapCell;
 
 constexpr std::int64_t kMaxGrid = 0x7FFFFFFF;
 

@@ -19,8 +19,8 @@
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
-#include "tests/commands/modal.h"
-#include "tests/commands/window_under_test.h"
+#include "tests/support/modal.h"
+#include "tests/window/window_fixture.h"
 #include "tests/hostile/hostile_files.h"
 #include "ui/desktop.h"
 #include "ui/frm_main.h"
@@ -340,8 +340,6 @@ private slots:
         QFETCH(QString, kept);
         QFETCH(Grid, outcome);
         QFETCH(int, columns);
-        int beeps = 0;
-        form->desktop.beep = [&beeps] { ++beeps; };
         TTabSheet* inner = maskPage ? form->tsImage : form->tsText;
         if (maskPage) {
             const QString mask = pathOf("masque.bmp");

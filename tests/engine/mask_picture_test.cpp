@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "tests/mask/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
 
 namespace scrivolt {
 namespace {

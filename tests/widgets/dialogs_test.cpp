@@ -20,7 +20,7 @@
 #include <QTreeView>
 #include <memory>
 
-#include "tests/commands/modal.h"
+#include "tests/support/modal.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_dlg.h"
 

@@ -4,7 +4,10 @@
 #include <QRgb>
 #include <cstdint>
 
-namespace scrivolt {
+#include "engine/picker.h"
+#include "engine/settings.h"
+
+namespace scrivolt::internal {
 
 class RasterSource {
 public:
@@ -18,4 +21,9 @@ public:
     virtual const QRgb* readRow(std::int64_t y) = 0;
 };
 
-}  // namespace scrivolt
+// BitmapToText for a source read row by row (never one-bit): each cell takes the colour of the
+// middle pixel of its block. Throws like BitmapToText.
+void BitmapToText(RasterSource& source, const ConversionSettings& settings,
+                  PickGenerator& generator, const LineSink& sink);
+
+}  // namespace scrivolt::internal

@@ -19,9 +19,18 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
+#include "engine/internal/raster_source.h"
+#include "engine/internal/text_line_renderer.h"
 
 namespace scrivolt {
 namespace {
+
+using internal::layOutTextRaster;
+using internal::LineExtent;
+using internal::makeRasterFont;
+using internal::PlacedLine;
+using internal::TextLineRenderer;
+using internal::TextRasterLayout;
 
 using Lines = std::vector<QByteArray>;
 using Art = std::vector<QByteArray>;

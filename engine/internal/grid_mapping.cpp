@@ -1,6 +1,6 @@
-#include "engine/grid_mapping.h"
+#include "engine/internal/grid_mapping.h"
 
-namespace scrivolt {
+namespace scrivolt::internal {
 
 namespace {
 
@@ -20,4 +20,4 @@ CellSpan mapCell(std::int64_t i, std::int64_t sourceSize, std::int64_t gridSize)
     return CellSpan{first, next > first ? next : first + 1};
 }
 
-}  // namespace scrivolt
+}  // namespace scrivolt::internal

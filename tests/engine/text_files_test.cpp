@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "tests/commands/full_disk.h"
-#include "tests/commands/unwritable.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/unwritable.h"
 
 namespace scrivolt {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace scrivolt {
+namespace scrivolt::internal {
 
 // The source pixels [first, end) of cell i of a grid of gridSize cells over sourceSize pixels:
 // first = floor(i*S/G), end = max(first + 1, floor((i+1)*S/G)). A reduction puts every source
@@ -18,4 +18,4 @@ struct CellSpan {
 // and any source size up to 2^62 (no overflow).
 CellSpan mapCell(std::int64_t i, std::int64_t sourceSize, std::int64_t gridSize);
 
-}  // namespace scrivolt
+}  // namespace scrivolt::internal

@@ -7,8 +7,8 @@ set -euo pipefail
 program=$1
 grab=$2
 out=$3
-# shellcheck source=tests/xvfb_window.sh
-source "$(dirname "$0")/../xvfb_window.sh"
+# shellcheck source=tests/support/xvfb_window.sh
+source "$(dirname "$0")/../support/xvfb_window.sh"
 
 run_under_xvfb "$@"
 mkdir -p "$out"

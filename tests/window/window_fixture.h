@@ -1,7 +1,7 @@
-// The real main window shown for one test function: a temporary folder of its own, the beep
-// silenced, error reports collected instead of shown, and every warning box read and closed as it
-// opens. A Qt Test class derives from it (after QObject) and calls openWindow() from init() and
-// closeWindow() from cleanup().
+// The real main window shown and active for one test function: a temporary folder of its own,
+// the beeps counted instead of played, error reports collected instead of shown, and every
+// warning box read and closed as it opens. Every window test class derives from it (after
+// QObject) and calls openWindow() from init() and closeWindow() from cleanup().
 #pragma once
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "engine/picker.h"
-#include "tests/commands/modal.h"
+#include "tests/support/modal.h"
 #include "ui/desktop.h"
 #include "ui/frm_main.h"
 
@@ -24,6 +24,7 @@ class WindowUnderTest {
 protected:
     std::unique_ptr<TfrmMain> form;
     std::unique_ptr<QTemporaryDir> folder;
+    int beeps = 0;                      // the default sounds played (conversions, refused keys)
     QStringList reports;                // what reached the error report
     QStringList warnings;               // the text of every warning box, in order
     bool hourglassOverWarning = false;  // a warning box opened under the hourglass
@@ -33,15 +34,18 @@ protected:
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
         form = std::make_unique<TfrmMain>();
+        beeps = 0;
         reports.clear();
         warnings.clear();
         hourglassOverWarning = false;
-        form->desktop.beep = [] {};
+        form->desktop.beep = [this] { ++beeps; };
         form->desktop.reportError = [this](QWidget*, const QString& message) {
             reports << message;
         };
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         closeWarningsAsTheyCome();
     }
 

@@ -18,9 +18,9 @@
 #include "engine/codepage.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
+#include "tests/window/window_fixture.h"
 #include "ui/desktop.h"
 #include "ui/frm_main.h"
-#include "ui/snapping.h"
 
 // Reaches the window's private methods.
 struct FrmMainTestAccess {
@@ -55,14 +55,11 @@ QByteArray artText(const std::vector<QByteArray>& lines) {
 
 }  // namespace
 
-class TestWindow : public QObject {
+class TestWindow : public QObject, public scrivolt::testing::WindowUnderTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfrmMain> form;
     QTimer modalCloser;  // the commands' dialogs are closed at once: no test waits on them
-    int beeps = 0;
-    QStringList reports;
 
     template <class T = QWidget>
     T* control(const char* name) {
@@ -78,10 +75,6 @@ private:
     void clickTab(const char* pageControl, int index) {
         QTabBar* tabs = tabsOf(pageControl);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    }
-    void typeText(const QString& text) {
-        form->mText2Convert->setFocus();
-        QTest::keyClicks(form->mText2Convert, text);
     }
     // Keys go where the real keyboard sends them: to the focused control.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -106,22 +99,9 @@ private slots:
         modalCloser.start();
     }
 
-    void init() {
-        scrivolt::resetProcessPickGenerator();
-        form = std::make_unique<TfrmMain>();
-        beeps = 0;
-        reports.clear();
-        form->desktop.beep = [this] { ++beeps; };
-        form->desktop.reportError = [this](QWidget*, const QString& message) {
-            reports << ::errorReportText(message);
-        };
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup() { form.reset(); }
+    void cleanup() { closeWindow(); }
 
     // ---- The form ----
 
@@ -709,91 +689,6 @@ private slots:
         QVERIFY(form->frameGeometry().height() >= 230);
     }
 
-    void screenSnapping_data() {
-        QTest::addColumn<QRect>("frame");
-        QTest::addColumn<QPoint>("snapped");
-        // A work area of 1000 x 700 below a 40-pixel panel; frames of 600 x 400.
-        QTest::newRow("far from every edge") << QRect(200, 150, 600, 400) << QPoint(200, 150);
-        QTest::newRow("25 from the left") << QRect(25, 150, 600, 400) << QPoint(0, 150);
-        QTest::newRow("26 from the left") << QRect(26, 150, 600, 400) << QPoint(26, 150);
-        QTest::newRow("beyond the left") << QRect(-20, 150, 600, 400) << QPoint(0, 150);
-        QTest::newRow("near the right") << QRect(390, 150, 600, 400) << QPoint(400, 150);
-        QTest::newRow("near the top of the work area")
-            << QRect(200, 60, 600, 400) << QPoint(200, 40);
-        QTest::newRow("near the bottom and the left") << QRect(10, 330, 600, 400) << QPoint(0, 340);
-    }
-
-    void screenSnapping() {
-        QFETCH(QRect, frame);
-        QFETCH(QPoint, snapped);
-        QCOMPARE(snappedFramePosition(frame, QRect(0, 40, 1000, 700), 25), snapped);
-    }
-
-    // ---- Spin boxes ----
-
-    void spinBoxValue_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("decimal") << "80,5" << 0;
-        QTest::newRow("letters") << "abc" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("negative") << "-20" << -20;
-        QTest::newRow("plus sign") << "+7" << 7;
-        QTest::newRow("largest") << "2147483647" << 2147483647;
-        QTest::newRow("beyond 32 bits") << "2147483648" << 0;
-    }
-
-    void spinBoxValue() {
-        QFETCH(QString, text);
-        QFETCH(int, value);
-        form->seWidth->setFocus();
-        form->seWidth->setText(text);
-        form->edChars->setFocus();  // leaving the box keeps the text as it is
-        QCOMPARE(form->seWidth->text(), text);
-        QCOMPARE(form->seWidth->value(), value);
-    }
-
-    void spinBoxSteps_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<Qt::Key>("key");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("up from 80") << "80" << Qt::Key_Up << "90";
-        QTest::newRow("down from 80") << "80" << Qt::Key_Down << "70";
-        QTest::newRow("down from 0") << "0" << Qt::Key_Down << "-10";
-        QTest::newRow("up from a text") << "abc" << Qt::Key_Up << "10";
-        QTest::newRow("page up does nothing") << "80" << Qt::Key_PageUp << "80";
-    }
-
-    void spinBoxSteps() {
-        QFETCH(QString, text);
-        QFETCH(Qt::Key, key);
-        QFETCH(QString, result);
-        form->seWidth->setText(text);
-        form->seWidth->setFocus();
-        pressKey(key);
-        QCOMPARE(form->seWidth->text(), result);
-    }
-
-    void spinBoxArrowButtons() {
-        form->seHeight->stepUp();
-        QCOMPARE(form->seHeight->value(), 35);
-        form->seHeight->stepDown();
-        form->seHeight->stepDown();
-        QCOMPARE(form->seHeight->value(), 15);
-    }
-
-    void spinBoxTyping() {
-        form->seWidth->setText(QString());
-        form->seWidth->setFocus();
-        QTest::keyClicks(form->seWidth, QStringLiteral("1a2,5 x-+"));
-        QCOMPARE(form->seWidth->text(), QStringLiteral("12,5-+"));
-        QCOMPARE(beeps, 3);
-        QApplication::clipboard()->setText(QStringLiteral("x y"));
-        pressKey(Qt::Key_V, Qt::ControlModifier);  // pasted text is kept as it is
-        QCOMPARE(form->seWidth->text(), QStringLiteral("12,5-+x y"));
-        QCOMPARE(beeps, 3);
-    }
-
     // ---- Conversions ----
 
     void conversionIsTheEngines_data() {
@@ -861,7 +756,10 @@ private slots:
         form->seWidth->setText(QStringLiteral("100000"));
         form->seHeight->setText(QStringLiteral("100000"));
         QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
-        QCOMPARE(reports, QStringList{QStringLiteral("Ressources système insuffisantes.")});
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(::errorReportText(reports.constFirst()),
+                 QStringLiteral("Ressources système insuffisantes."));
+        reports.clear();  // seen: the window's clean-up checks that no other report came
         QCOMPARE(beeps, 0);
         QVERIFY(onResultPage());
         QVERIFY(form->mOutput->toPlainText().isEmpty());
@@ -904,26 +802,6 @@ private slots:
         QVERIFY(form->mText2Convert->presentedLines().size() < pieces.size());
     }
 
-    void presentedLines_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("empty") << "" << QList<QByteArray>{};
-        QTest::newRow("final break left out") << "AB\nCD\n" << QList<QByteArray>{"AB", "CD"};
-        QTest::newRow("two final breaks") << "AB\n\n" << QList<QByteArray>{"AB", ""};
-        QTest::newRow("empty line inside") << "AB\n\nCD" << QList<QByteArray>{"AB", "", "CD"};
-        QTest::newRow("code page") << "é€" << QList<QByteArray>{"\xE9\x80"};
-        QTest::newRow("long line cut")
-            << QString(5000, u'x') << QList<QByteArray>{QByteArray(4096, 'x')};
-    }
-
-    void presentedLines() {
-        QFETCH(QString, text);
-        QFETCH(QList<QByteArray>, lines);
-        form->mText2Convert->setPlainText(text);
-        const std::vector<QByteArray> presented = form->mText2Convert->presentedLines();
-        QCOMPARE(QList<QByteArray>(presented.begin(), presented.end()), lines);
-    }
-
     // ---- The text boxes' bytes ----
 
     void textBytes() {
@@ -939,53 +817,6 @@ private slots:
         form->mText2Convert->setFont(QFont(QStringLiteral("Liberation Serif"), 20));
         QCOMPARE(changes.count(), 1);  // alignment and font are no change of the text
         QCOMPARE(form->mText2Convert->textFont().family, QStringLiteral("Liberation Serif"));
-    }
-
-    // ---- The error report ----
-
-    void reportText_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Ressources système insuffisantes"
-                                << "Ressources système insuffisantes.";
-        QTest::newRow("full stop") << "Fini."
-                                   << "Fini.";
-        QTest::newRow("exclamation mark, below the full stop") << "Non !"
-                                                               << "Non !";
-        QTest::newRow("accented letter") << "Été"
-                                         << "Été.";
-        QTest::newRow("digit") << "Erreur 5"
-                               << "Erreur 5.";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void reportText() {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(::errorReportText(message), shown);
-    }
-
-    void defaultErrorReportBox() {
-        QApplication::setApplicationDisplayName(QStringLiteral("Scrivolt"));
-        QString title;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        int buttons = 0;
-        QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = static_cast<int>(box->buttons().size());
-            box->accept();
-        });
-        showDefaultErrorReport(form.get(), QStringLiteral("Ressources système insuffisantes"));
-        QCOMPARE(title, QStringLiteral("Scrivolt"));
-        QCOMPARE(text, QStringLiteral("Ressources système insuffisantes."));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, 1);
     }
 };
 

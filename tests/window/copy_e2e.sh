@@ -7,8 +7,8 @@
 set -euo pipefail
 program=$1
 cli=$2
-# shellcheck source=tests/xvfb_window.sh
-source "$(dirname "$0")/../xvfb_window.sh"
+# shellcheck source=tests/support/xvfb_window.sh
+source "$(dirname "$0")/../support/xvfb_window.sh"
 
 for tool in xvfb-run xdotool xclip; do
   if ! command -v "$tool" >/dev/null; then
