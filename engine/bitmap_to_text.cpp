@@ -13,6 +13,7 @@ namespace scrivolt {
 
 namespace {
 
+using internal::AxisWalker;
 using internal::CellSpan;
 
 constexpr QRgb kMissingColour = 0xFF000000u;  // a colour the one-bit colour table lacks
@@ -20,54 +21,6 @@ constexpr QRgb kMissingColour = 0xFF000000u;  // a colour the one-bit colour tab
 bool isWhite(QRgb colour) {
     return (colour & 0xFFFFFFu) == 0xFFFFFFu;
 }
-
-// Walks the cells of one axis in order, giving the same spans as mapCell without a division
-// per cell: floor(i * S / G) is carried as a quotient and a remainder.
-class AxisWalker {
-public:
-    AxisWalker(std::int64_t sourceSize, std::int64_t gridSize)
-        : mGridSize(static_cast<std::uint64_t>(gridSize)),
-          mStepQuotient(static_cast<std::uint64_t>(sourceSize) / mGridSize),
-          mStepRemainder(static_cast<std::uint64_t>(sourceSize) % mGridSize),
-          mNextFirst(mStepQuotient),
-          mNextRemainder(mStepRemainder) {}
-
-    CellSpan span() const {
-        const auto next = static_cast<std::int64_t>(mNextFirst);
-        return CellSpan{mFirst, std::max(next, mFirst + 1)};
-    }
-
-    void advance() {
-        mFirst = static_cast<std::int64_t>(mNextFirst);
-        mNextFirst += mStepQuotient;
-        mNextRemainder += mStepRemainder;
-        if (mNextRemainder >= mGridSize) {
-            mNextRemainder -= mGridSize;
-            ++mNextFirst;
-        }
-    }
-
-private:
-    std::uint64_t mGridSize;
-    std::uint64_t mStepQuotient;
-    std::uint64_t mStepRemainder;
-    std::int64_t mFirst = 0;
-    std::uint64_t mNextFirst;
-    std::uint64_t mNextRemainder;
-};
-
-// The generator's step taken Lanes times at once: state * multiplier + increment, mod 2^32.
-template <int Lanes>
-struct LeapStep {
-    std::uint32_t multiplier = 1;
-    std::uint32_t increment = 0;
-    constexpr LeapStep() {
-        for (int i = 0; i < Lanes; ++i) {
-            multiplier *= 134775813u;
-            increment = increment * 134775813u + 1u;
-        }
-    }
-};
 
 // The part every conversion shares: the grid checks, the empty lines and the picks.
 //
@@ -77,20 +30,14 @@ struct LeapStep {
 class LineWriter {
 public:
     LineWriter(const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink)
-        : mSettings(settings), mGenerator(generator), mSink(sink) {
+        : mSettings(settings),
+          mPicker(settings.usableChars, settings.pickMode, generator),
+          mSink(sink) {
         // A grid without cells (a width or height of 0 or less) holds nothing, however tall.
         const std::int64_t height = settings.height;
         const std::int64_t width = settings.width;
         if (height > 0 && width > 0 && height * width > kMaxGridCells) {
             throw EOutOfResources();
-        }
-        // The picker's replacement of codes outside 32..128 by 'W', made once.
-        mPickable = settings.usableChars;
-        for (char& code : mPickable) {
-            const unsigned value = static_cast<unsigned char>(code);
-            if (value < 32 || value > 128) {
-                code = 'W';
-            }
         }
     }
 
@@ -143,7 +90,6 @@ public:
 
 private:
     static constexpr std::size_t kChunkCells = 4096;
-    static constexpr int kLanes = 8;
     static constexpr std::size_t kShortestMeanRun = 16;  // in cells, for copying runs whole
     enum class Runs { Unknown, Found, TooMany };
 
@@ -241,68 +187,12 @@ private:
         }
     }
 
-    // The next count picks, as CharPicker::NextChar would make them one after the other.
-    void pick(char* out, std::size_t count) {
-        const auto length = static_cast<std::size_t>(mPickable.size());
-        if (length == 0) {
-            std::memset(out, 'W', count);
-        } else if (mSettings.pickMode == PickMode::InOrder) {
-            pickInOrder(out, count, length);
-        } else {
-            pickAtRandom(out, count, static_cast<std::uint32_t>(length));
-        }
-    }
-
-    void pickInOrder(char* out, std::size_t count, std::size_t length) {
-        const char* chars = mPickable.constData();
-        auto index = static_cast<std::size_t>(mCharIndex);  // 1-based
-        while (count > 0) {
-            const std::size_t taken = std::min(count, length - (index - 1));
-            std::memcpy(out, chars + (index - 1), taken);
-            out += taken;
-            count -= taken;
-            index += taken;
-            if (index > length) {
-                index = 1;
-            }
-        }
-        mCharIndex = static_cast<std::int32_t>(index);
-    }
-
-    // The generator's states run in kLanes interleaved sequences, each leaping kLanes steps,
-    // so that the picks do not wait one on another; the states met are those of single steps.
-    void pickAtRandom(char* out, std::size_t count, std::uint32_t length) {
-        const char* chars = mPickable.constData();
-        constexpr LeapStep<kLanes> leap;
-        std::uint32_t lanes[kLanes];
-        std::uint32_t state = mGenerator.PickSeed();
-        for (std::uint32_t& lane : lanes) {
-            state = state * 134775813u + 1u;
-            lane = state;
-        }
-        std::uint32_t last = mGenerator.PickSeed();
-        std::size_t i = 0;
-        for (; i + kLanes <= count; i += kLanes) {
-            for (int j = 0; j < kLanes; ++j) {
-                out[i + j] = chars[(std::uint64_t{length} * lanes[j]) >> 32];
-            }
-            last = lanes[kLanes - 1];
-            for (std::uint32_t& lane : lanes) {
-                lane = lane * leap.multiplier + leap.increment;
-            }
-        }
-        const std::size_t rest = count - i;
-        for (std::size_t j = 0; j < rest; ++j) {
-            out[i + j] = chars[(std::uint64_t{length} * lanes[j]) >> 32];
-        }
-        mGenerator.setPickSeed(rest > 0 ? lanes[rest - 1] : last);
-    }
+    // The next count picks, as NextChar would make them one after the other.
+    void pick(char* out, std::size_t count) { mPicker.NextChars(out, count); }
 
     const ConversionSettings& mSettings;
-    PickGenerator& mGenerator;
+    CharPicker mPicker;  // its in-order position runs on from row to row
     const LineSink& mSink;
-    QByteArray mPickable;                // the usable characters as picked
-    std::int32_t mCharIndex = 1;         // runs on from row to row
     std::vector<std::uint8_t> mInked;    // 1 for each inked cell of the row written last
     Runs mRuns = Runs::Unknown;          // whether mRunEnds holds that row's runs
     std::vector<std::int32_t> mRunEnds;  // where each run of equal cells ends

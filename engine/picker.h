@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/settings.h"
@@ -32,18 +33,16 @@ private:
 PickGenerator& processPickGenerator();
 void resetProcessPickGenerator(std::uint32_t seed = 0);
 
-// Picks the characters of one conversion, in cell order. Holds the in-order position.
+// Picks the characters of one conversion, in cell order. Holds the in-order position. The
+// usable characters must outlive the picker.
 class CharPicker {
 public:
-    CharPicker(QByteArrayView usableChars, PickMode mode, PickGenerator& generator);
-    // Goes on from the in-order position charIndex (1-based) of an earlier picker.
     CharPicker(QByteArrayView usableChars, PickMode mode, PickGenerator& generator,
-               std::int32_t charIndex)
-        : mUsableChars(usableChars), mMode(mode), mGenerator(generator), mCharIndex(charIndex) {}
+               std::int32_t charIndex = 1);
 
     // The next character: at random or in order, then any code outside 32..128 becomes 'W'.
-    // With no usable characters every pick is 'W' (and the generator does not move).
-    // Defined here so that a conversion's loop over the cells can inline it.
+    // With no usable characters every pick is 'W' (and the generator does not move). This is
+    // the rule itself; NextChars makes the same picks faster.
     char NextChar() {
         const qsizetype length = mUsableChars.size();
         if (length == 0) {
@@ -63,13 +62,23 @@ public:
         return code >= 32 && code <= 128 ? picked : 'W';
     }
 
+    // The next count picks into out, exactly those of count calls of NextChar, with the same
+    // generator state and in-order position afterwards: in-order picks are copied in runs, and
+    // random ones drawn from eight interleaved sequences of the generator, each leaping eight
+    // steps, so that the picks do not wait one on another.
+    void NextChars(char* out, std::size_t count);
+
     std::int32_t CharIndex() const { return mCharIndex; }
 
 private:
+    void NextCharsInOrder(char* out, std::size_t count);
+    void NextCharsAtRandom(char* out, std::size_t count);
+
     QByteArrayView mUsableChars;
+    QByteArray mPickable;  // the usable characters with the 'W' of the range filter in place
     PickMode mMode;
     PickGenerator& mGenerator;
-    std::int32_t mCharIndex = 1;  // 1-based position of the next in-order pick
+    std::int32_t mCharIndex;  // 1-based position of the next in-order pick
 };
 
 }  // namespace scrivolt

@@ -8,6 +8,7 @@
 namespace scrivolt {
 namespace {
 
+using internal::AxisWalker;
 using internal::CellSpan;
 using internal::mapCell;
 
@@ -115,6 +116,19 @@ TEST_P(MapCell, EnlargementRepeatsEachPixelOverBlocksOfNearlyEqualSize) {
     EXPECT_EQ(start, gridSize);
     EXPECT_GE(smallest, 1);
     EXPECT_LE(largest - smallest, 1);
+}
+
+// The conversion walks the cells with AxisWalker: its spans are mapCell's, cell after cell.
+TEST_P(MapCell, WalkerGivesTheSpansOfMapCell) {
+    const auto [sourceSize, gridSize] = GetParam();
+    const std::int64_t walked = std::min<std::int64_t>(gridSize, 200000);
+    AxisWalker walker(sourceSize, gridSize);
+    for (std::int64_t i = 0; i < walked; ++i, walker.advance()) {
+        const CellSpan expected = mapCell(i, sourceSize, gridSize);
+        const CellSpan span = walker.span();
+        ASSERT_EQ(span.first, expected.first) << i;
+        ASSERT_EQ(span.end, expected.end) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MapCell,

@@ -116,5 +116,50 @@ TEST(CharPicker, ReplacedCharacterStillUsesItsPlace) {
     EXPECT_EQ(pick(random, 6), "AAWBBE");
 }
 
+// The conversion picks with NextChars: the same characters as NextChar one after the other, and
+// the same generator state and in-order position afterwards, whatever the batch sizes.
+struct BatchCase {
+    const char* name;
+    QByteArray usable;
+    PickMode mode;
+    std::uint32_t seed;
+    std::int32_t charIndex;
+};
+
+class CharPickerBatches : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(CharPickerBatches, NextCharsMakesThePicksOfNextChar) {
+    const BatchCase& row = GetParam();
+    PickGenerator referenceGenerator(row.seed);
+    PickGenerator batchGenerator(row.seed);
+    CharPicker reference(row.usable, row.mode, referenceGenerator, row.charIndex);
+    CharPicker batch(row.usable, row.mode, batchGenerator, row.charIndex);
+    for (const std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 100, 4096, 4097, 10000}) {
+        std::string picked(count, '\0');
+        batch.NextChars(picked.data(), count);
+        ASSERT_EQ(picked, pick(reference, static_cast<int>(count))) << count;
+        ASSERT_EQ(batchGenerator.PickSeed(), referenceGenerator.PickSeed()) << count;
+        ASSERT_EQ(batch.CharIndex(), reference.CharIndex()) << count;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CharPickerBatches,
+    testing::Values(
+        BatchCase{"random_six", "NADROK", PickMode::Random, 0, 1},
+        BatchCase{"random_one", "Q", PickMode::Random, 7, 1},
+        BatchCase{"random_seed_max", "ABCDEFGHIJ", PickMode::Random, 0xFFFFFFFFu, 1},
+        BatchCase{"random_filtered", QByteArray("a\tb\xE9\x7F\x80 ", 7), PickMode::Random,
+                  123456789u, 1},
+        BatchCase{"random_empty", "", PickMode::Random, 5, 1},
+        BatchCase{"random_long", QByteArray(300, 'x') + "yz", PickMode::Random, 99, 1},
+        BatchCase{"in_order_six", "NADROK", PickMode::InOrder, 0, 1},
+        BatchCase{"in_order_from_the_middle", "NADROK", PickMode::InOrder, 0, 4},
+        BatchCase{"in_order_one", "Q", PickMode::InOrder, 3, 1},
+        BatchCase{"in_order_filtered", QByteArray(" A\x01B ", 5), PickMode::InOrder, 0, 1},
+        BatchCase{"in_order_empty", "", PickMode::InOrder, 0, 1},
+        BatchCase{"in_order_long", QByteArray(5000, 'x') + "yz", PickMode::InOrder, 0, 4999}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace scrivolt
