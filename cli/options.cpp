@@ -2,6 +2,8 @@
 
 #include <QStringView>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/text_files.h"
 
@@ -168,46 +170,108 @@ private:
         return true;
     }
 
-    bool readOption() {
-        CliOptions& o = mResult.options;
+    bool readText(QString& target) {
+        const std::optional<QString> text = value();
+        if (text) {
+            target = *text;
+        }
+        return text.has_value();
+    }
+
+    template <class Integer>
+    bool readIntegerInto(std::int64_t low, std::int64_t high, Integer& target) {
         std::int64_t number = 0;
+        if (!readInteger(low, high, number)) {
+            return false;
+        }
+        target = static_cast<Integer>(number);
+        return true;
+    }
+
+    // Each group reads the options it knows, and gives nothing for a name that is not one.
+    std::optional<bool> readSourceOption() {
         if (mName == u"--mask" || mName == u"--text-file") {
             return chooseSource(mName == u"--mask" ? SourceKind::Mask : SourceKind::TextFile) &&
-                   readFileName(o.sourcePath);
+                   readFileName(mResult.options.sourcePath);
         }
+        return std::nullopt;
+    }
+
+    std::optional<bool> readConversionOption() {
+        CliOptions& o = mResult.options;
+        constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
         if (mName == u"--chars") {
-            const std::optional<QString> text = value();
-            if (text) {
-                o.chars = *text;
-            }
-            return text.has_value();
+            return readText(o.chars);
         }
         if (mName == u"--in-order") {
             bool inOrder = false;
-            if (!readFlag(inOrder, true)) {
-                return false;
+            if (readFlag(inOrder, true)) {
+                o.pickMode = PickMode::InOrder;
+                return true;
             }
-            o.pickMode = PickMode::InOrder;
-            return true;
+            return false;
         }
         if (mName == u"--no-invert") {
             return readFlag(o.inverse, false);
         }
-        if (mName == u"--width" || mName == u"--height") {
-            if (!readInteger(std::numeric_limits<std::int32_t>::min(),
-                             std::numeric_limits<std::int32_t>::max(), number)) {
-                return false;
-            }
-            (mName == u"--width" ? o.width : o.height) = static_cast<std::int32_t>(number);
-            return true;
+        if (mName == u"--width") {
+            return readIntegerInto(kLowest, kHighest, o.width);
+        }
+        if (mName == u"--height") {
+            return readIntegerInto(kLowest, kHighest, o.height);
         }
         if (mName == u"--seed") {
-            if (!readInteger(0, std::numeric_limits<std::uint32_t>::max(), number)) {
-                return false;
-            }
-            o.seed = static_cast<std::uint32_t>(number);
-            return true;
+            return readIntegerInto(0, std::numeric_limits<std::uint32_t>::max(), o.seed);
         }
+        return std::nullopt;
+    }
+
+    std::optional<bool> readTextOption() {
+        TextFont& font = mResult.options.font;
+        if (mName == u"--font") {
+            return readText(font.family);
+        }
+        if (mName == u"--size") {
+            return readIntegerInto(1, kMaxFontPixelSize, font.pixelSize);
+        }
+        const std::pair<const char16_t*, bool*> styles[] = {
+            {u"--bold", &font.bold},
+            {u"--italic", &font.italic},
+            {u"--underline", &font.underline},
+            {u"--strikeout", &font.strikeout},
+        };
+        for (const auto& [name, flag] : styles) {
+            if (mName == name) {
+                return readFlag(*flag, true);
+            }
+        }
+        if (mName == u"--align") {
+            return readAlignment();
+        }
+        return std::nullopt;
+    }
+
+    bool readAlignment() {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        if (*text == u"left") {
+            mResult.options.alignment = TextAlignment::Left;
+        } else if (*text == u"center") {
+            mResult.options.alignment = TextAlignment::Center;
+        } else if (*text == u"right") {
+            mResult.options.alignment = TextAlignment::Right;
+        } else {
+            return fail(QStringLiteral("la valeur de --align doit être left, center ou right : %1")
+                            .arg(quoted(*text)));
+        }
+        return true;
+    }
+
+    std::optional<bool> readOutputOption() {
+        CliOptions& o = mResult.options;
         if (mName == u"--output" || mName == u"-o") {
             QString path;
             if (!readFileName(path)) {
@@ -222,49 +286,15 @@ private:
         if (mName == u"--ansi") {
             return readFlag(o.ansi, true);
         }
-        if (mName == u"--font") {
-            const std::optional<QString> text = value();
-            if (text) {
-                o.font.family = *text;
+        return std::nullopt;
+    }
+
+    bool readOption() {
+        for (const auto group : {&Parser::readSourceOption, &Parser::readConversionOption,
+                                 &Parser::readTextOption, &Parser::readOutputOption}) {
+            if (const std::optional<bool> read = (this->*group)()) {
+                return *read;
             }
-            return text.has_value();
-        }
-        if (mName == u"--size") {
-            if (!readInteger(1, kMaxFontPixelSize, number)) {
-                return false;
-            }
-            o.font.pixelSize = static_cast<int>(number);
-            return true;
-        }
-        if (mName == u"--bold") {
-            return readFlag(o.font.bold, true);
-        }
-        if (mName == u"--italic") {
-            return readFlag(o.font.italic, true);
-        }
-        if (mName == u"--underline") {
-            return readFlag(o.font.underline, true);
-        }
-        if (mName == u"--strikeout") {
-            return readFlag(o.font.strikeout, true);
-        }
-        if (mName == u"--align") {
-            const std::optional<QString> text = value();
-            if (!text) {
-                return false;
-            }
-            if (*text == u"left") {
-                o.alignment = TextAlignment::Left;
-            } else if (*text == u"center") {
-                o.alignment = TextAlignment::Center;
-            } else if (*text == u"right") {
-                o.alignment = TextAlignment::Right;
-            } else {
-                return fail(QStringLiteral("la valeur de --align doit être left, center ou "
-                                           "right : %1")
-                                .arg(quoted(*text)));
-            }
-            return true;
         }
         return fail(QStringLiteral("option inconnue : %1").arg(quoted(mName)));
     }

@@ -125,6 +125,26 @@ struct BitmapLayout {
     int dotsPerMeterY = 0;
 };
 
+// Reads count colours of entrySize bytes (blue, green, red[, unused]) from head at position;
+// returns where the table ends.
+std::int64_t readColourTable(const QByteArray& head, std::int64_t position, std::int64_t count,
+                             int entrySize, std::int64_t fileSize, QList<QRgb>& colours) {
+    if (count > 256) {
+        failLoading("image illisible ou invalide (table de couleurs de plus de 256 entrées)");
+    }
+    const std::int64_t tableEnd = position + count * entrySize;
+    // Qt also wants at least one byte after the table.
+    if (tableEnd >= fileSize || tableEnd > head.size()) {
+        failLoading(kTruncated);
+    }
+    const auto* table = reinterpret_cast<const unsigned char*>(head.constData()) + position;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const unsigned char* entry = table + i * entrySize;
+        colours.append(qRgb(entry[2], entry[1], entry[0]));
+    }
+    return tableEnd;
+}
+
 BitmapLayout readBitmapLayout(QFile& file) {
     // The largest headers Qt reads: the file header, a version 5 info header, three colour
     // masks and a table of 256 colours.
@@ -193,21 +213,8 @@ BitmapLayout readBitmapLayout(QFile& file) {
     }
     if (bits <= 8) {
         const std::int64_t count = colourCount != 0 ? colourCount : std::int64_t{1} << bits;
-        if (count > 256) {
-            failLoading("image illisible ou invalide (table de couleurs de plus de 256 entrées)");
-        }
-        const int entrySize = coreHeader ? 3 : 4;
-        const std::int64_t tableEnd = position + count * entrySize;
-        // Qt also wants at least one byte after the table.
-        if (tableEnd >= fileSize || tableEnd > head.size()) {
-            failLoading(kTruncated);
-        }
-        const auto* table = reinterpret_cast<const unsigned char*>(head.constData()) + position;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const unsigned char* entry = table + i * entrySize;
-            layout.storedColours.append(qRgb(entry[2], entry[1], entry[0]));
-        }
-        position = tableEnd;
+        position = readColourTable(head, position, count, coreHeader ? 3 : 4, fileSize,
+                                   layout.storedColours);
     }
     layout.dataStart = std::max<std::int64_t>(position, offset);
     return layout;
