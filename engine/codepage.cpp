@@ -1,8 +1,13 @@
 #include "engine/codepage.h"
 
+#include <QtAlgorithms>
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scrivolt {
 
@@ -66,6 +71,36 @@ char encodeCharacter(char16_t character) {
                : '?';
 }
 
+bool isLineBreak(char16_t unit) {
+    return unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator;
+}
+
+qsizetype countLineBreaks(QStringView text) {
+    const char16_t* in = text.utf16();
+    qsizetype breaks = 0;
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi16(u'\n');
+    // U+2028 and U+2029 differ in their last bit only.
+    const __m128i separators = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
+    const __m128i lastBitCleared = _mm_set1_epi16(static_cast<short>(0xFFFE));
+    for (; k + 8 <= text.size(); k += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i found =
+            _mm_or_si128(_mm_cmpeq_epi16(units, newline),
+                         _mm_cmpeq_epi16(_mm_and_si128(units, lastBitCleared), separators));
+        // Breaks are rare: the bit count (a call without POPCNT) only for blocks that hold one.
+        if (const auto mask = static_cast<quint32>(_mm_movemask_epi8(found)); mask != 0) {
+            breaks += qPopulationCount(mask) / 2;
+        }
+    }
+#endif
+    for (; k < text.size(); ++k) {
+        breaks += isLineBreak(in[k]) ? 1 : 0;
+    }
+    return breaks;
+}
+
 }  // namespace
 
 QString decodeCodePage(QByteArrayView bytes) {
@@ -91,6 +126,79 @@ QByteArray encodeCodePage(QStringView text) {
         out[length++] = encodeCharacter(unit);
     }
     bytes.truncate(length);
+    return bytes;
+}
+
+QString decodeCodePageLines(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    qsizetype length = 0;
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(bytes[k]);
+        if (byte == '\r') {
+            if (k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+                ++k;
+            }
+            out[length++] = u'\n';
+        } else {
+            out[length++] = QChar(kDecodeTable[byte]);
+        }
+    }
+    text.truncate(length);
+    return text;
+}
+
+qsizetype encodeCodePageLinesInto(QStringView text, char* out) {
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype length = 0;
+    qsizetype k = 0;
+    while (k < size) {
+#if defined(__SSE2__)
+        // Eight units at a time: a text box's file is mostly plain ASCII, and a block of it is
+        // packed to its bytes at once; a block that holds a break or a character above U+007F
+        // gives its plain units, then its first special one below.
+        if (k + 8 <= size) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+            const __m128i notAscii = _mm_xor_si128(
+                _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                _mm_setzero_si128()),
+                _mm_set1_epi16(static_cast<short>(0xFFFF)));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n')), notAscii);
+            const auto mask = static_cast<quint32>(_mm_movemask_epi8(special));
+            if (mask == 0) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + length),
+                                 _mm_packus_epi16(units, units));
+                length += 8;
+                k += 8;
+                continue;
+            }
+            for (const qsizetype plain = k + qCountTrailingZeroBits(mask) / 2; k < plain; ++k) {
+                out[length++] = static_cast<char>(in[k]);
+            }
+        }
+#endif
+        const char16_t unit = in[k++];
+        if (unit < 0x80 && unit != u'\n') {
+            out[length++] = static_cast<char>(unit);
+        } else if (isLineBreak(unit)) {
+            out[length++] = '\r';
+            out[length++] = '\n';
+        } else {
+            // A character beyond U+FFFF (a surrogate pair) has no byte and gives one '?'.
+            if (QChar::isHighSurrogate(unit) && k < size && QChar::isLowSurrogate(in[k])) {
+                ++k;
+            }
+            out[length++] = encodeCharacter(unit);
+        }
+    }
+    return length;
+}
+
+QByteArray encodeCodePageLines(QStringView text) {
+    QByteArray bytes(text.size() + countLineBreaks(text), Qt::Uninitialized);
+    bytes.truncate(encodeCodePageLinesInto(text, bytes.data()));
     return bytes;
 }
 

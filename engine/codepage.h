@@ -17,4 +17,15 @@ QString decodeCodePage(QByteArrayView bytes);
 // Each character becomes its Windows-1252 byte; a character without a code becomes '?'.
 QByteArray encodeCodePage(QStringView text);
 
+// Text with CR LF line breaks as a text box holds it: decoded as decodeCodePage, each CR LF
+// and each lone CR or LF becoming '\n'. One pass, linear in the bytes.
+QString decodeCodePageLines(QByteArrayView bytes);
+
+// A text box's text as bytes: encoded as encodeCodePage, each line break ('\n', or a
+// paragraph or line separator as a text document holds them) becoming CR LF. Linear in the text.
+QByteArray encodeCodePageLines(QStringView text);
+
+// The same into out, which must hold 2 * text.size() bytes; returns the number written.
+qsizetype encodeCodePageLinesInto(QStringView text, char* out);
+
 }  // namespace scrivolt

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/codepage.h"
 #include "engine/line_breaks.h"
 
 namespace scrivolt {
@@ -128,6 +130,28 @@ QByteArray loadTextFile(const QString& path, TextFileKinds kinds) {
 bool saveTextFile(const QString& path, QByteArrayView bytes) {
     return saveTextFile(path, [bytes](QIODevice& file) {
         return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+}
+
+bool saveCodePageText(const QString& path, QStringView text) {
+    return saveTextFile(path, [text](QIODevice& file) {
+        // Pieces of a few MiB: few writes and little memory. A piece never ends between the two
+        // halves of a surrogate pair.
+        constexpr qsizetype kPieceUnits = qsizetype{1} << 20;
+        std::vector<char> bytes(2 * static_cast<std::size_t>(std::min(kPieceUnits, text.size())));
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype length = std::min(kPieceUnits, text.size() - start);
+            if (start + length < text.size() && text[start + length - 1].isHighSurrogate()) {
+                --length;
+            }
+            const qsizetype size =
+                encodeCodePageLinesInto(text.sliced(start, length), bytes.data());
+            if (file.write(bytes.data(), size) != size) {
+                return false;
+            }
+            start += length;
+        }
+        return true;
     });
 }
 

@@ -66,4 +66,8 @@ using TextWriter = std::function<bool(QIODevice& file)>;
 // The same for text written piece by piece, so that it need not be held whole.
 bool saveTextFile(const QString& path, const TextWriter& writeText);
 
+// Saves a text box's text as saveTextFile does its bytes: encoded by encodeCodePageLines
+// (engine/codepage.h) piece by piece as it is written, so that the bytes are never held whole.
+bool saveCodePageText(const QString& path, QStringView text);
+
 }  // namespace scrivolt

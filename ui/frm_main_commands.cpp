@@ -13,6 +13,7 @@
 #include "engine/text_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/frm_main.h"
+#include "ui/load_progress.h"
 #include "ui/message_dlg.h"
 
 namespace {
@@ -58,9 +59,13 @@ void TfrmMain::bbtnTextLoadClick() {
     {
         TWaitCursor busy;
         try {
+            const QByteArray bytes = scrivolt::loadTextFile(path);
+            TLoadProgress progress(this, QStringLiteral("Chargement du texte…"));
             // Emits the change event once, and only when the text differs; that runs the
-            // Convert state check.
-            mText2Convert->setTextBytes(scrivolt::loadTextFile(path));
+            // Convert state check. A load the user stops keeps the text as it was.
+            mText2Convert->setTextBytes(bytes, [&progress](qsizetype done, qsizetype total) {
+                return progress.advance(done, total);
+            });
             loaded = true;
         } catch (const scrivolt::ETextFileError&) {
             // Every cause gets the same warning.
@@ -162,7 +167,8 @@ void TfrmMain::SaveMemoToFile(TMemo* memo) {
     {
         TWaitCursor busy;
         try {
-            saved = scrivolt::saveTextFile(path, memo->textBytes());
+            // The document's own text: the encoder takes its separators as line breaks.
+            saved = scrivolt::saveCodePageText(path, memo->document()->toRawText());
         } catch (const std::bad_alloc&) {
             // No memory for the box's bytes: nothing was written.
         }

@@ -7,21 +7,11 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "engine/codepage.h"
-
-namespace {
-
-// The box's text has '\n' between paragraphs; the bytes have CR LF.
-QString textFromBytes(QByteArrayView bytes) {
-    QString text = scrivolt::decodeCodePage(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
-}  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -31,29 +21,65 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 
 QString TMemo::text() const {
     QString raw = document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
-    raw.replace(QChar::LineSeparator, u'\n');
+    std::replace_if(
+        raw.begin(), raw.end(),
+        [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }, u'\n');
     return raw;
 }
 
 QByteArray TMemo::textBytes() const {
-    QString crlf = text();
-    crlf.replace(u'\n', QStringLiteral("\r\n"));
-    return scrivolt::encodeCodePage(crlf);
+    // The document's own separators are line breaks to the encoder: no copy of the text.
+    return scrivolt::encodeCodePageLines(document()->toRawText());
 }
 
 bool TMemo::setTextBytes(QByteArrayView bytes) {
-    const QString wanted = textFromBytes(bytes);
-    if (wanted == text()) {
+    return setTextBytes(bytes, {});
+}
+
+bool TMemo::setTextBytes(QByteArrayView bytes, const LoadProgress& reportProgress) {
+    const QString wanted = scrivolt::decodeCodePageLines(bytes);
+    const QString previous = text();
+    if (wanted == previous) {
         return false;
     }
     setUpdatesEnabled(false);
     const bool wereBlocked = blockSignals(true);
-    setPlainText(wanted);
+    const bool taken = takeTextInPieces(wanted, reportProgress);
+    if (!taken) {
+        setPlainText(previous);
+    }
     blockSignals(wereBlocked);
     setUpdatesEnabled(true);
-    emit textChanged();
-    return true;
+    if (taken) {
+        emit textChanged();
+    }
+    return taken;
+}
+
+bool TMemo::takeTextInPieces(const QString& wanted, const LoadProgress& reportProgress) {
+    qsizetype taken = reportProgress ? std::min(kLoadPieceLength, wanted.size()) : wanted.size();
+    // The first piece as setPlainText sets any text (format, caret, no undo); the others are
+    // appended with the same format, still without undo. Code page text has no surrogate pair
+    // for a piece to split.
+    setPlainText(wanted.left(taken));
+    if (taken == wanted.size()) {
+        return true;
+    }
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    bool completed = true;
+    while (taken < wanted.size()) {
+        if (!reportProgress(taken, wanted.size())) {
+            completed = false;
+            break;
+        }
+        const qsizetype length = std::min(kLoadPieceLength, wanted.size() - taken);
+        end.insertText(wanted.sliced(taken, length));
+        taken += length;
+    }
+    document()->setUndoRedoEnabled(true);
+    return completed;
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {

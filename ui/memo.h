@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QPlainTextEdit>
+#include <functional>
 #include <vector>
 
 #include "engine/text_raster.h"
@@ -29,6 +30,16 @@ public:
     // exactly once; when it is the same nothing happens. Returns whether the text changed.
     bool setTextBytes(QByteArrayView bytes);
 
+    // Called between two pieces of a long text with the characters taken so far and in all;
+    // returns false to stop the load.
+    using LoadProgress = std::function<bool(qsizetype taken, qsizetype total)>;
+
+    // The same, taking a long text in pieces of kLoadPieceLength characters and reporting
+    // between them. A stopped load puts the previous text back and emits no change event;
+    // returns whether the text changed.
+    bool setTextBytes(QByteArrayView bytes, const LoadProgress& reportProgress);
+    static constexpr qsizetype kLoadPieceLength = qsizetype{1} << 20;
+
     // Replaces the whole text with one update and no change event (the result box's fill).
     void replaceText(const QString& text);
 
@@ -52,6 +63,8 @@ protected:
 
 private:
     void bringLayoutUpToDate();
+    // Sets the text, in pieces when there is a progress report; false when it stopped.
+    bool takeTextInPieces(const QString& wanted, const LoadProgress& reportProgress);
 
     scrivolt::TextAlignment mAlignment = scrivolt::TextAlignment::Left;
 };

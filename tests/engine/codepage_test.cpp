@@ -54,5 +54,39 @@ TEST(CodePage, EmptyTextStaysEmpty) {
     EXPECT_TRUE(encodeCodePage(QStringView()).isEmpty());
 }
 
+// A text box's text and its bytes: every line break as CR LF in bytes, '\n' in text.
+struct LinesCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+    QByteArray encodedBack;  // the bytes of the text, every break written CR LF
+};
+
+class CodePageLines : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(CodePageLines, BreaksBecomeNewlinesAndBack) {
+    EXPECT_EQ(decodeCodePageLines(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(encodeCodePageLines(GetParam().text), GetParam().encodedBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, CodePageLines,
+    testing::Values(LinesCase{"empty", "", u""_qs, ""},
+                    LinesCase{"crlf", "un\r\ndeux\r\n", u"un\ndeux\n"_qs, "un\r\ndeux\r\n"},
+                    LinesCase{"lone_cr", "un\rdeux", u"un\ndeux"_qs, "un\r\ndeux"},
+                    LinesCase{"lone_lf", "un\ndeux", u"un\ndeux"_qs, "un\r\ndeux"},
+                    LinesCase{"cr_cr_lf", "a\r\r\nb", u"a\n\nb"_qs, "a\r\n\r\nb"},
+                    LinesCase{"lf_cr", "a\n\rb", u"a\n\nb"_qs, "a\r\n\r\nb"},
+                    LinesCase{"final_cr", "a\r", u"a\n"_qs, "a\r\n"},
+                    LinesCase{"code_page", "\xE9\x80\r\n\x81", u"\u00E9\u20AC\n\u0081"_qs,
+                              "\xE9\x80\r\n\x81"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A document holds its line breaks as separators; characters without a byte stay one '?'.
+TEST(CodePageLines, SeparatorsAndUnencodableCharactersAreEncodedAsTheBoxShowsThem) {
+    EXPECT_EQ(encodeCodePageLines(u"a\u2029b\u2028c"_qs), QByteArray("a\r\nb\r\nc"));
+    EXPECT_EQ(encodeCodePageLines(u"\u03A9\U0001F600\u0153\u0080"_qs), QByteArray("??\x9C?"));
+}
+
 }  // namespace
 }  // namespace scrivolt

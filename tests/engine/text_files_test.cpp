@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "engine/codepage.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/unwritable.h"
 
@@ -130,6 +131,18 @@ TEST_F(TextFilesTest, SaveWritesExactlyTheBytes) {
     EXPECT_EQ(readBytes(path), bytes);
 }
 
+// The text is encoded in pieces of a mebi-unit: breaks and a surrogate pair across a piece's
+// end give the bytes of the text encoded at once.
+TEST_F(TextFilesTest, SaveOfATextGivesItsCodePageBytes) {
+    const QString path = pathOf(QStringLiteral("texte.txt"));
+    QString text = QStringLiteral("ligné\u2029").repeated(((qsizetype{1} << 20) - 1) / 6);
+    text.resize((qsizetype{1} << 20) - 1, u'x');
+    text += QStringLiteral("\U0001F600\n\u20AC fin");
+    ASSERT_TRUE(saveCodePageText(path, text));
+    EXPECT_EQ(readBytes(path), encodeCodePageLines(text));
+    EXPECT_TRUE(readBytes(path).endsWith("x?\r\n\x80 fin"));
+}
+
 TEST_F(TextFilesTest, SaveOfNothingGivesAnEmptyFile) {
     const QString path = pathOf(QStringLiteral("vide.txt"));
     ASSERT_TRUE(saveTextFile(path, QByteArrayView()));
@@ -217,6 +230,9 @@ TEST_P(SaveOnAFullDiskTest, FailsAndLeavesTheDiskAsItWas) {
     const QStringList before = entriesOf(disk);
 
     EXPECT_FALSE(saveTextFile(path, QByteArray(GetParam().bytes, 'x')));
+    EXPECT_EQ(entriesOf(disk), before);
+    // The text box's save, encoded piece by piece as it is written.
+    EXPECT_FALSE(saveCodePageText(path, QString(GetParam().bytes, u'x')));
     EXPECT_EQ(entriesOf(disk), before);
     if (GetParam().overExistingFile) {
         EXPECT_EQ(readBytes(path), old);

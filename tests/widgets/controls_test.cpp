@@ -1,15 +1,19 @@
 // The widget layer under the window, each control on its own: the spin box, the text box's
-// presented lines, screen snapping and the default error report.
+// presented lines and piece load, the load note, screen snapping and the default error report.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "engine/codepage.h"
 #include "ui/desktop.h"
+#include "ui/load_progress.h"
 #include "ui/memo.h"
 #include "ui/snapping.h"
 #include "ui/spin_edit.h"
@@ -164,6 +168,68 @@ private slots:
         memo->setPlainText(text);
         const std::vector<QByteArray> presented = memo->presentedLines();
         QCOMPARE(QList<QByteArray>(presented.begin(), presented.end()), lines);
+    }
+
+    // A long text taken in pieces is the text taken at once: every break where it was, one
+    // change event, nothing to undo; a stopped load leaves the box as it was.
+    void pieceLoad_data() {
+        QTest::addColumn<int>("stopAfter");  // reports answered yes before the first no
+        QTest::newRow("to the end") << -1;
+        QTest::newRow("stopped at once") << 0;
+        QTest::newRow("stopped after a piece") << 1;
+    }
+
+    void pieceLoad() {
+        QFETCH(int, stopAfter);
+        memo->setPlainText(QStringLiteral("gardé"));
+        // Lines of 7 bytes, so that piece ends fall inside lines and between CR and LF.
+        const QByteArray bytes =
+            QByteArray("ligne\xE9\r\n").repeated(TMemo::kLoadPieceLength * 5 / 14) + "fin\r";
+        QSignalSpy changes(memo, &QPlainTextEdit::textChanged);
+        QList<qsizetype> reported;
+        const bool changed = memo->setTextBytes(bytes, [&](qsizetype done, qsizetype total) {
+            reported.append(done);
+            [&] { QCOMPARE(total, scrivolt::decodeCodePageLines(bytes).size()); }();
+            return stopAfter < 0 || reported.size() <= stopAfter;
+        });
+        if (stopAfter < 0) {
+            QVERIFY(changed);
+            QCOMPARE(memo->text(), scrivolt::decodeCodePageLines(bytes));
+            QCOMPARE(memo->textBytes(), QByteArray(bytes).replace("fin\r", "fin\r\n"));
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(reported,
+                     (QList<qsizetype>{TMemo::kLoadPieceLength, 2 * TMemo::kLoadPieceLength}));
+            QVERIFY(!memo->document()->isUndoAvailable());
+        } else {
+            QVERIFY(!changed);
+            QCOMPARE(memo->text(), QStringLiteral("gardé"));
+            QCOMPARE(changes.count(), 0);
+            QCOMPARE(reported.size(), stopAfter + 1);
+        }
+    }
+
+    // The note stays hidden for the first second, then blocks the window, shows the share
+    // done with the busy cursor, and Escape stops the load.
+    void loadProgressNote() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        {
+            TLoadProgress progress(host.get(), QStringLiteral("Chargement du texte…"));
+            auto* note = host->findChild<QProgressDialog*>(QStringLiteral("dlgLoadProgress"));
+            QVERIFY(note != nullptr);
+            QVERIFY(progress.advance(1, 10));
+            QVERIFY(!note->isVisible());
+            QTest::qWait(TLoadProgress::kQuietMilliseconds + 100);
+            QVERIFY(progress.advance(5, 10));
+            QVERIFY(note->isVisible());
+            QVERIFY(note->isModal());
+            QCOMPARE(note->value(), 500);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            QVERIFY(QTest::qWaitForWindowActive(note));
+            QTest::keyClick(note, Qt::Key_Escape);
+            QVERIFY(!progress.advance(6, 10));
+        }
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QGuiApplication::restoreOverrideCursor();
     }
 
     // ---- The error report ----
