@@ -103,14 +103,16 @@ struct GlyphCoverage {
 
 GlyphCoverage encodeCoverage(const QImage& alpha) {
     GlyphCoverage coverage;
-    coverage.rowStarts.reserve(static_cast<std::size_t>(alpha.height()) + 1);
-    for (int y = 0; y < alpha.height(); ++y) {
+    const int width = alpha.width();
+    const int height = alpha.height();
+    coverage.rowStarts.reserve(static_cast<std::size_t>(height) + 1);
+    for (int y = 0; y < height; ++y) {
         coverage.rowStarts.push_back(static_cast<std::uint32_t>(coverage.runs.size()));
         const uchar* values = alpha.constScanLine(y);
         int x = 0;
-        while (x < alpha.width()) {
+        while (x < width) {
             int end = x + 1;
-            while (end < alpha.width() && values[end] == values[x] && end - x < 0xFFFF) {
+            while (end < width && values[end] == values[x] && end - x < 0xFFFF) {
                 ++end;
             }
             coverage.runs.push_back({static_cast<std::uint16_t>(end - x), values[x]});
@@ -120,6 +122,21 @@ GlyphCoverage encodeCoverage(const QImage& alpha) {
     coverage.rowStarts.push_back(static_cast<std::uint32_t>(coverage.runs.size()));
     return coverage;
 }
+
+// What the coverage cache holds: a glyph's whole coverage (row -1, glyph images) or one row
+// of it (glyphs filled from outlines, drawn only where a sampled row crosses them).
+struct CoverageKey {
+    std::uint64_t glyph = 0;
+    std::int64_t row = -1;
+    bool operator==(const CoverageKey& other) const = default;
+};
+
+struct CoverageKeyHash {
+    std::size_t operator()(const CoverageKey& key) const {
+        return std::hash<std::uint64_t>()(key.glyph * 0x9E3779B97F4A7C15u ^
+                                          static_cast<std::uint64_t>(key.row));
+    }
+};
 
 struct PlacedGlyph {
     std::uint64_t key = 0;  // font index << 32 | glyph index
@@ -136,8 +153,9 @@ struct LaidOutLine {
 }  // namespace
 
 struct TextLineRenderer::Impl {
-    explicit Impl(const TextFont& description)
+    Impl(const TextFont& description, GlyphFill glyphFill)
         : font(makeRasterFont(description)),
+          rowByRow(glyphFill == GlyphFill::RowByRow && font.pixelSize() > kLargestGlyphImageSize),
           metrics(font),
           ascent(metrics.ascent()),
           height(std::max(1, metrics.height())) {
@@ -281,46 +299,64 @@ struct TextLineRenderer::Impl {
         return slot;
     }
 
-    // Renders a glyph's whole coverage as 8-bit alpha, with the image's top-left corner
-    // relative to the pen position on the baseline. Up to kLargestGlyphImageSize pixels this
-    // is the font engine's own glyph image, as Qt draws such text; larger glyphs are filled
-    // from their outlines, as Qt draws those, into an image of their own that is let go at
-    // once (the font engine would keep its large images for the program's lifetime).
-    QImage renderCoverage(const QRawFont& raw, quint32 glyph, QPoint& topLeft) const {
-        if (font.pixelSize() <= kLargestGlyphImageSize) {
-            QImage image = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
-            const QRectF bounds = raw.boundingRect(glyph);
-            topLeft = QPoint(static_cast<int>(std::floor(bounds.left())),
-                             static_cast<int>(std::floor(bounds.top())));
-            if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
-                QImage coverage(image.size(), QImage::Format_Alpha8);
-                for (int y = 0; y < image.height(); ++y) {
-                    uchar* row = coverage.scanLine(y);
-                    for (int x = 0; x < image.width(); ++x) {
-                        row[x] = image.pixelIndex(x, y) != 0 ? 255 : 0;
-                    }
+    bool fillsOutlines() const { return font.pixelSize() > kLargestGlyphImageSize; }
+
+    // A glyph's whole coverage as 8-bit alpha from the font engine's glyph image, as Qt draws
+    // text up to kLargestGlyphImageSize pixels, with the image's top-left corner relative to
+    // the pen position on the baseline.
+    static QImage renderGlyphImage(const QRawFont& raw, quint32 glyph, QPoint& topLeft) {
+        QImage image = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+        const QRectF bounds = raw.boundingRect(glyph);
+        topLeft = QPoint(static_cast<int>(std::floor(bounds.left())),
+                         static_cast<int>(std::floor(bounds.top())));
+        if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+            QImage coverage(image.size(), QImage::Format_Alpha8);
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* row = coverage.scanLine(y);
+                for (int x = 0; x < image.width(); ++x) {
+                    row[x] = image.pixelIndex(x, y) != 0 ? 255 : 0;
                 }
-                return coverage;
             }
-            if (image.format() != QImage::Format_Alpha8) {
-                image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_Alpha8)
-                                                : image.convertToFormat(QImage::Format_Grayscale8);
-                image.reinterpretAsFormat(QImage::Format_Alpha8);
-            }
-            return image;
+            return coverage;
         }
-        const QPainterPath outline = raw.pathForGlyph(glyph);
+        if (image.format() != QImage::Format_Alpha8) {
+            image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_Alpha8)
+                                            : image.convertToFormat(QImage::Format_Grayscale8);
+            image.reinterpretAsFormat(QImage::Format_Alpha8);
+        }
+        return image;
+    }
+
+    // A larger glyph's outline and its box: the outline's bounds and one spare pixel on each
+    // side, which the fill's smoothing never reaches past.
+    const QPainterPath& outlineOf(std::uint64_t key) {
+        auto found = outlines.find(key);
+        if (found != outlines.end()) {
+            return found->second;
+        }
+        QPainterPath outline = fonts[key >> 32].pathForGlyph(static_cast<quint32>(key));
         const QRectF bounds = outline.controlPointRect();
-        if (outline.isEmpty() || bounds.isEmpty()) {
-            topLeft = QPoint();
-            return QImage(0, 0, QImage::Format_Alpha8);
+        GlyphBox where;
+        if (!outline.isEmpty() && !bounds.isEmpty()) {
+            where.left = static_cast<int>(std::floor(bounds.left())) - 1;
+            where.top = static_cast<int>(std::floor(bounds.top())) - 1;
+            where.width = static_cast<int>(std::ceil(bounds.right())) + 1 - where.left;
+            where.height = static_cast<int>(std::ceil(bounds.bottom())) + 1 - where.top;
         }
-        // One spare pixel on each side: the fill's smoothing never reaches past it.
-        const int left = static_cast<int>(std::floor(bounds.left())) - 1;
-        const int top = static_cast<int>(std::floor(bounds.top())) - 1;
-        const int right = static_cast<int>(std::ceil(bounds.right())) + 1;
-        const int bottom = static_cast<int>(std::ceil(bounds.bottom())) + 1;
-        QImage image(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        boxes[key] = where;
+        return outlines.emplace(key, std::move(outline)).first->second;
+    }
+
+    // Rows [firstRow, firstRow + rowCount) of a larger glyph's coverage, filled from its
+    // outline as Qt fills it into an image of those rows alone: one row costs a fill of the
+    // outline, not of the glyph's area.
+    QImage renderOutline(std::uint64_t key, std::int64_t firstRow, int rowCount) {
+        const QPainterPath& outline = outlineOf(key);
+        const GlyphBox& where = boxes[key];
+        if (where.width <= 0 || rowCount <= 0) {
+            return QImage(0, 0, QImage::Format_Alpha8);  // a glyph without ink (a space)
+        }
+        QImage image(where.width, rowCount, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
             throw EOutOfResources();
         }
@@ -328,25 +364,30 @@ struct TextLineRenderer::Impl {
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(-left, -top);
+            painter.translate(-where.left, -static_cast<qreal>(where.top + firstRow));
             painter.fillPath(outline, Qt::black);
         }
-        topLeft = QPoint(left, top);
         return image.convertToFormat(QImage::Format_Alpha8);
     }
 
-    // Renders a glyph's coverage, records its box and keeps the coverage as runs.
-    const GlyphCoverage& renderGlyph(std::uint64_t key) {
-        const QRawFont& raw = fonts[key >> 32];
-        const auto glyph = static_cast<quint32>(key & 0xFFFFFFFFu);
-        QPoint topLeft;
-        const QImage image = renderCoverage(raw, glyph, topLeft);
-        boxes[key] = GlyphBox{topLeft.x(), topLeft.y(), image.width(), image.height()};
-
+    // Renders and keeps a coverage as runs, letting the least recently used ones go beyond
+    // the budget.
+    const GlyphCoverage& renderCoverage(const CoverageKey& key) {
+        QImage image;
+        if (!fillsOutlines()) {
+            QPoint topLeft;
+            image =
+                renderGlyphImage(fonts[key.glyph >> 32], static_cast<quint32>(key.glyph), topLeft);
+            boxes[key.glyph] = GlyphBox{topLeft.x(), topLeft.y(), image.width(), image.height()};
+        } else if (key.row < 0) {
+            image = renderOutline(key.glyph, 0, boxes[key.glyph].height);
+        } else {
+            image = renderOutline(key.glyph, key.row, 1);
+        }
         GlyphCoverage coverage = encodeCoverage(image);
         const std::int64_t bytes = coverage.bytes();
         while (!coverageOrder.empty() && coverageBytes + bytes > kGlyphCoverageBudget) {
-            const std::uint64_t oldest = coverageOrder.back();
+            const CoverageKey oldest = coverageOrder.back();
             coverageBytes -= coverages[oldest].coverage.bytes();
             coverages.erase(oldest);
             coverageOrder.pop_back();
@@ -359,22 +400,38 @@ struct TextLineRenderer::Impl {
         return cached.coverage;
     }
 
+    const GlyphCoverage& coverageOf(const CoverageKey& key) {
+        auto found = coverages.find(key);
+        if (found == coverages.end()) {
+            return renderCoverage(key);
+        }
+        coverageOrder.splice(coverageOrder.begin(), coverageOrder, found->second.order);
+        return found->second.coverage;
+    }
+
     const GlyphBox& box(std::uint64_t key) {
         auto found = boxes.find(key);
         if (found == boxes.end()) {
-            renderGlyph(key);
+            if (fillsOutlines()) {
+                outlineOf(key);
+            } else {
+                renderCoverage(CoverageKey{key, -1});
+            }
             found = boxes.find(key);
         }
         return found->second;
     }
 
-    const GlyphCoverage& coverageOf(std::uint64_t key) {
-        auto found = coverages.find(key);
-        if (found == coverages.end()) {
-            return renderGlyph(key);
+    // The runs of one row of a glyph, y from the glyph box's top; whole is the glyph's whole
+    // coverage once looked up.
+    GlyphCoverage::Row coverageRow(std::uint64_t key, std::int64_t y, const GlyphCoverage*& whole) {
+        if (rowByRow) {
+            return coverageOf(CoverageKey{key, y}).row(0);
         }
-        coverageOrder.splice(coverageOrder.begin(), coverageOrder, found->second.order);
-        return found->second.coverage;
+        if (whole == nullptr) {
+            whole = &coverageOf(CoverageKey{key, -1});
+        }
+        return whole->row(y);
     }
 
     void drawLaidOut(const LaidOutLine& line, std::int64_t x, std::int64_t y, QImage& rows,
@@ -413,11 +470,11 @@ struct TextLineRenderer::Impl {
             if (rowBegin >= rowEnd || columnBegin >= columnEnd) {
                 continue;
             }
-            const GlyphCoverage& coverage = coverageOf(glyph.key);
+            const GlyphCoverage* whole = nullptr;
             for (std::int64_t row = rowBegin; row < rowEnd; ++row) {
                 QRgb* pixels = rowPixels(row);
                 std::int64_t column = left;
-                for (const CoverageRun& run : coverage.row(row - top)) {
+                for (const CoverageRun& run : coverageRow(glyph.key, row - top, whole)) {
                     const std::int64_t begin = std::max(column, columnBegin);
                     column += run.length;
                     const std::int64_t end = std::min(column, columnEnd);
@@ -450,10 +507,11 @@ struct TextLineRenderer::Impl {
 
     struct CachedCoverage {
         GlyphCoverage coverage;
-        std::list<std::uint64_t>::iterator order;
+        std::list<CoverageKey>::iterator order;
     };
 
     QFont font;
+    bool rowByRow;  // larger glyphs filled one row at a time
     QFontMetrics metrics;
     int ascent;
     int height;
@@ -463,14 +521,16 @@ struct TextLineRenderer::Impl {
     CodeGlyph codeGlyphs[256];
     std::vector<QRawFont> fonts;  // [0] is the primary font, for the characters drawn by code
     std::unordered_map<std::uint64_t, GlyphBox> boxes;
-    std::unordered_map<std::uint64_t, CachedCoverage> coverages;
-    std::list<std::uint64_t> coverageOrder;  // most recently used first
+    std::unordered_map<std::uint64_t, QPainterPath> outlines;  // of the larger glyphs
+    std::unordered_map<CoverageKey, CachedCoverage, CoverageKeyHash> coverages;
+    std::list<CoverageKey> coverageOrder;  // most recently used first
     std::int64_t coverageBytes = 0;
     std::vector<LaidOutLine> laidOutLines;
     std::size_t nextLaidOutSlot = 0;
 };
 
-TextLineRenderer::TextLineRenderer(const TextFont& font) : d(std::make_unique<Impl>(font)) {}
+TextLineRenderer::TextLineRenderer(const TextFont& font, GlyphFill fill)
+    : d(std::make_unique<Impl>(font, fill)) {}
 
 TextLineRenderer::~TextLineRenderer() = default;
 
@@ -533,6 +593,9 @@ using internal::TextRasterLayout;
 
 namespace {
 
+// Below one sampled row in this many, whole glyphs would be filled mostly for nothing.
+constexpr std::int64_t kRowsPerSampleForRowFill = 8;
+
 // The text raster one row at a time: row y holds every line whose drawing reaches it, drawn
 // in order, which is that row of the raster drawn whole.
 class TextRasterRows final : public RasterSource {
@@ -586,8 +649,15 @@ private:
 
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
-    TextLineRenderer renderer(font);
-    const TextRasterLayout layout = internal::layOutTextRaster(lines, renderer, alignment);
+    // Measured with the default fill; the fill changes no measure.
+    TextLineRenderer measure(font);
+    const TextRasterLayout layout = internal::layOutTextRaster(lines, measure, alignment);
+    // Large glyphs are filled row by row when the grid samples fewer than one raster row in
+    // kRowsPerSampleForRowFill, whole when it samples them densely.
+    const bool sparse =
+        std::int64_t{std::max(settings.height, 0)} * kRowsPerSampleForRowFill < layout.height;
+    TextLineRenderer renderer(font,
+                              sparse ? internal::GlyphFill::RowByRow : internal::GlyphFill::Whole);
     TextRasterRows rows(layout, lines, renderer);
     internal::BitmapToText(rows, settings, generator, sink);
 }

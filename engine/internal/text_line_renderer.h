@@ -31,9 +31,16 @@ struct LineExtent {
 //
 // Glyphs are composited from their rendered coverage images, so a row drawn alone is exactly
 // that row of the whole raster. A line's ink is cut one line height above and below its cell.
+//
+// Glyphs larger than Qt's glyph images are filled from their outlines, either whole or one row
+// at a time: a row costs a fill of the outline, the whole glyph a fill of its area, so rows are
+// the cheaper when few of a line's rows are drawn. The two fills may shade a few edge pixels a
+// few levels apart; either is the raster for a whole conversion.
+enum class GlyphFill { Whole, RowByRow };
+
 class TextLineRenderer {
 public:
-    explicit TextLineRenderer(const TextFont& font);
+    explicit TextLineRenderer(const TextFont& font, GlyphFill fill = GlyphFill::Whole);
     ~TextLineRenderer();
     TextLineRenderer(const TextLineRenderer&) = delete;
     TextLineRenderer& operator=(const TextLineRenderer&) = delete;

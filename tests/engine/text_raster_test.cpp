@@ -317,12 +317,53 @@ TEST(TextLineRendererTest, DrawsAsQtDraws) {
     }
 }
 
-TEST(TextLineRendererTest, RowsDrawnAloneEqualTheRowsOfOneDrawing) {
+// Larger glyphs filled a row at a time shade as the whole glyphs do within a few levels: a pixel
+// white in one drawing is at most that near white in the other.
+TEST(TextLineRendererTest, RowByRowFillShadesAsTheWholeFill) {
+    const QByteArray line = "Hello, W\xF6rld! \xC9jf_gy AVAT 0123 \x80\x97";
+    constexpr int kLevels = 4;
+    for (int pixelSize : {65, 200, 1500}) {
+        for (int style = 0; style < 4; ++style) {
+            const TextFont font = fontOf(pixelSize, style & 1, style & 2);
+            SCOPED_TRACE(testing::Message() << pixelSize << " px, style " << style);
+            TextLineRenderer whole(font, internal::GlyphFill::Whole);
+            TextLineRenderer rows(font, internal::GlyphFill::RowByRow);
+            const LineExtent extent = whole.measureLine(line);
+            ASSERT_EQ(rows.measureLine(line).width, extent.width);
+            // Every row at the smaller sizes, about fifty spread over the glyphs' height above.
+            const int width = static_cast<int>(extent.width) + 8;
+            const std::int64_t step = std::max<std::int64_t>(1, extent.height / 50);
+            int largestDifference = 0;
+            for (std::int64_t y = -3; y < extent.height + 3; y += step) {
+                QImage a(width, 1, QImage::Format_RGB32);
+                a.fill(0xFF808080u);
+                QImage b = a;
+                whole.drawLine(line, 4, 0, a, y);
+                rows.drawLine(line, 4, 0, b, y);
+                const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(0));
+                const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(0));
+                for (int x = 0; x < width; ++x) {
+                    if (((pa[x] & 0xFFFFFFu) == 0xFFFFFFu) != ((pb[x] & 0xFFFFFFu) == 0xFFFFFFu)) {
+                        ASSERT_GE(std::min(qRed(pa[x]), qRed(pb[x])), 255 - kLevels)
+                            << "at " << x << ", " << y;
+                    }
+                    largestDifference =
+                        std::max(largestDifference, std::abs(qRed(pa[x]) - qRed(pb[x])));
+                }
+            }
+            EXPECT_LE(largestDifference, kLevels);
+        }
+    }
+}
+
+class RowsDrawnAloneTest : public testing::TestWithParam<internal::GlyphFill> {};
+
+TEST_P(RowsDrawnAloneTest, EqualTheRowsOfOneDrawing) {
     // Large glyphs: the renderer that drew earlier rows (its glyph and line caches filled)
     // and a fresh renderer per row must give the same rows, inside and outside the cell.
     const QByteArray line = "\xC9gjWQ@%&#";
     const TextFont font = fontOf(2000, false, true, true);
-    TextLineRenderer shared(font);
+    TextLineRenderer shared(font, GetParam());
     const LineExtent extent = shared.measureLine(line);
     for (std::int64_t row : {std::int64_t{-300}, std::int64_t{1}, extent.height / 2,
                              extent.height - 2, extent.height + 100}) {
@@ -332,10 +373,17 @@ TEST(TextLineRendererTest, RowsDrawnAloneEqualTheRowsOfOneDrawing) {
         shared.drawLine(line, 0, 0, once, row);
         QImage fresh(static_cast<int>(extent.width), 1, QImage::Format_RGB32);
         fresh.fill(0xFFFFFFFFu);
-        TextLineRenderer(font).drawLine(line, 0, 0, fresh, row);
+        TextLineRenderer(font, GetParam()).drawLine(line, 0, 0, fresh, row);
         EXPECT_TRUE(once == fresh);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fills, RowsDrawnAloneTest,
+                         testing::Values(internal::GlyphFill::Whole, internal::GlyphFill::RowByRow),
+                         [](const auto& row) {
+                             return row.param == internal::GlyphFill::Whole ? "whole"
+                                                                            : "row_by_row";
+                         });
 
 // ---- Measures and placements ----
 
