@@ -20,7 +20,6 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
-#include "engine/line_breaks.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "engine/text_files.h"
@@ -129,11 +128,16 @@ Art convert(const CliOptions& options) {
         const QImage mask = reduceToOneBit(loadAnyPictureFile(options.sourcePath));
         BitmapToText(mask, settings, generator, sink);
     } else {
-        const std::vector<QByteArray> lines =
-            options.source == SourceKind::Words
-                ? std::vector<QByteArray>{encodeCodePage(options.words)}
-                : splitCrLfLines(readSourceText(options.sourcePath));
-        TextToArt(lines, options.font, options.alignment, settings, generator, sink);
+        if (options.source == SourceKind::Words) {
+            // The words are one line, whatever they hold.
+            TextToArt({encodeCodePage(options.words)}, options.font, options.alignment, settings,
+                      generator, sink);
+        } else {
+            // The text is held once, as read; its lines are read in place.
+            const QByteArray text = readSourceText(options.sourcePath);
+            CrLfTextLines lines(text);
+            TextToArt(lines, options.font, options.alignment, settings, generator, sink);
+        }
     }
     return art;
 }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <list>
 #include <unordered_map>
 
@@ -47,6 +49,9 @@ constexpr int kLargestGlyphImageSize = 64;
 // fixed-point numbers, which a whole line of 4096 wide glyphs at the largest size overflows.
 constexpr qsizetype kShapedPieceLength = 256;
 
+// How many line widths are kept, whole lines of at most kMaxDrawnLineLength bytes each.
+constexpr qsizetype kMeasuresKept = 4096;
+
 // How many laid-out lines are kept: a row touches its own line and at most its neighbours.
 constexpr std::size_t kLaidOutLinesKept = 4;
 
@@ -55,10 +60,6 @@ constexpr std::size_t kLaidOutLinesKept = 4;
 bool isDrawnByCode(QChar c) {
     const QChar::Category category = c.category();
     return category == QChar::Other_Control || category == QChar::Other_Format;
-}
-
-QString decodeDrawnPart(QByteArrayView line) {
-    return decodeCodePage(line.first(std::min<qsizetype>(line.size(), kMaxDrawnLineLength)));
 }
 
 std::int64_t clampToRange(std::int64_t v, std::int64_t low, std::int64_t high) {
@@ -527,6 +528,7 @@ struct TextLineRenderer::Impl {
     std::int64_t coverageBytes = 0;
     std::vector<LaidOutLine> laidOutLines;
     std::size_t nextLaidOutSlot = 0;
+    mutable QHash<QByteArray, std::int64_t> measured;  // widths of recent lines
 };
 
 TextLineRenderer::TextLineRenderer(const TextFont& font, GlyphFill fill)
@@ -538,7 +540,19 @@ LineExtent TextLineRenderer::measureLine(QByteArrayView line) const {
     if (line.isEmpty()) {
         return {};
     }
-    return {d->measureText(decodeDrawnPart(line)), d->height};
+    // Texts repeat lines (blank-looking ones, rulers, refrains): each distinct one is shaped
+    // once while the cache holds it.
+    const QByteArrayView drawn = line.first(std::min<qsizetype>(line.size(), kMaxDrawnLineLength));
+    const auto found = d->measured.constFind(drawn.toByteArray());
+    if (found != d->measured.constEnd()) {
+        return {found.value(), d->height};
+    }
+    const std::int64_t width = d->measureText(decodeCodePage(drawn));
+    if (d->measured.size() >= kMeasuresKept) {
+        d->measured.clear();
+    }
+    d->measured.insert(drawn.toByteArray(), width);
+    return {width, d->height};
 }
 
 std::int64_t TextLineRenderer::lineHeight() const {
@@ -557,28 +571,43 @@ void TextLineRenderer::drawLine(QByteArrayView line, std::int64_t x, std::int64_
     d->drawLaidOut(d->laidOut(line), x, y, rows, firstRow);
 }
 
+TextRasterExtent measureTextRaster(TextLineSource& lines, const TextLineRenderer& renderer) {
+    TextRasterExtent extent;
+    lines.rewind();
+    QByteArrayView line;
+    while (lines.nextLine(line)) {
+        const LineExtent measured = renderer.measureLine(line);
+        extent.width = std::max(extent.width, measured.width);
+        extent.height += measured.height;
+    }
+    return extent;
+}
+
+std::int64_t alignedLineX(TextAlignment alignment, std::int64_t rasterWidth,
+                          std::int64_t lineWidth) {
+    switch (alignment) {
+        case TextAlignment::Right:
+            return rasterWidth - lineWidth;
+        case TextAlignment::Center:
+            return (rasterWidth - lineWidth) / 2;
+        case TextAlignment::Left:
+            break;
+    }
+    return 0;
+}
+
 TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
                                   const TextLineRenderer& renderer, TextAlignment alignment) {
-    TextRasterLayout layout;
+    HeldTextLines source(lines);
+    const TextRasterExtent extent = measureTextRaster(source, renderer);
+    TextRasterLayout layout{extent.width, extent.height, {}};
+    std::int64_t y = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LineExtent extent = renderer.measureLine(lines[i]);
-        layout.width = std::max(layout.width, extent.width);
-        if (extent.height > 0) {
-            layout.lines.push_back({i, 0, layout.height, extent.width, extent.height});
-            layout.height += extent.height;
-        }
-    }
-    for (PlacedLine& line : layout.lines) {
-        switch (alignment) {
-            case TextAlignment::Left:
-                line.x = 0;
-                break;
-            case TextAlignment::Right:
-                line.x = layout.width - line.width;
-                break;
-            case TextAlignment::Center:
-                line.x = (layout.width - line.width) / 2;
-                break;
+        const LineExtent measured = renderer.measureLine(lines[i]);
+        if (measured.height > 0) {
+            layout.lines.push_back({i, alignedLineX(alignment, extent.width, measured.width), y,
+                                    measured.width, measured.height});
+            y += measured.height;
         }
     }
     return layout;
@@ -586,10 +615,8 @@ TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
 
 }  // namespace internal
 
-using internal::PlacedLine;
 using internal::RasterSource;
 using internal::TextLineRenderer;
-using internal::TextRasterLayout;
 
 namespace {
 
@@ -597,28 +624,33 @@ namespace {
 constexpr std::int64_t kRowsPerSampleForRowFill = 8;
 
 // The text raster one row at a time: row y holds every line whose drawing reaches it, drawn
-// in order, which is that row of the raster drawn whole.
+// in order, which is that row of the raster drawn whole. Rows are asked top to bottom, so the
+// lines are read once more, front to back, keeping only those near the row.
 class TextRasterRows final : public RasterSource {
 public:
-    TextRasterRows(const TextRasterLayout& layout, const std::vector<QByteArray>& lines,
-                   TextLineRenderer& renderer)
-        : mLayout(layout), mLines(lines), mRenderer(renderer) {
-        if (mLayout.width > 0 && mLayout.height > 0) {
-            if (mLayout.width > INT_MAX / 4) {
+    TextRasterRows(TextLineSource& lines, const internal::TextRasterExtent& extent,
+                   TextAlignment alignment, TextLineRenderer& renderer)
+        : mLines(lines), mExtent(extent), mAlignment(alignment), mRenderer(renderer) {
+        if (mExtent.width > 0 && mExtent.height > 0) {
+            if (mExtent.width > INT_MAX / 4) {
                 throw EOutOfResources();
             }
-            mRow = QImage(static_cast<int>(mLayout.width), 1, QImage::Format_RGB32);
+            mRow = QImage(static_cast<int>(mExtent.width), 1, QImage::Format_RGB32);
             if (mRow.isNull()) {
                 throw EOutOfResources();
             }
         }
+        restart();
     }
 
-    std::int64_t width() const override { return mLayout.width; }
-    std::int64_t height() const override { return mLayout.height; }
+    std::int64_t width() const override { return mExtent.width; }
+    std::int64_t height() const override { return mExtent.height; }
 
     const QRgb* readRow(std::int64_t y) override {
         if (y != mRowY) {
+            if (y < mRowY) {
+                restart();
+            }
             drawRow(y);
             mRowY = y;
         }
@@ -626,40 +658,103 @@ public:
     }
 
 private:
+    // A line near the rows being drawn; its width is measured once it is drawn.
+    struct NearLine {
+        QByteArrayView text;
+        std::int64_t y = 0;
+        std::int64_t x = -1;  // not placed yet
+        std::int64_t width = 0;
+    };
+
+    void restart() {
+        mLines.rewind();
+        mNear.clear();
+        mNextY = 0;
+        mRowY = -1;
+    }
+
     void drawRow(std::int64_t y) {
-        mRow.fill(0xFFFFFFFFu);
         const std::int64_t reach = mRenderer.inkReach();
-        const std::vector<PlacedLine>& placed = mLayout.lines;
-        auto line = std::partition_point(placed.begin(), placed.end(), [&](const PlacedLine& l) {
-            return l.y + l.height + reach <= y;
-        });
-        for (; line != placed.end() && line->y - reach <= y; ++line) {
-            mRenderer.drawLine(mLines[line->sourceIndex], line->x, line->y, mRow, y);
+        const std::int64_t height = mRenderer.lineHeight();
+        // Lines that start within reach of the row join; an empty line has no height and
+        // no drawing.
+        QByteArrayView text;
+        while (mNextY - reach <= y && mLines.nextLine(text)) {
+            if (!text.isEmpty()) {
+                mNear.push_back({text, mNextY});
+                mNextY += height;
+            }
+        }
+        while (!mNear.empty() && mNear.front().y + height + reach <= y) {
+            mNear.pop_front();
+        }
+        mRow.fill(0xFFFFFFFFu);
+        for (NearLine& line : mNear) {
+            if (line.y - reach > y) {
+                break;
+            }
+            if (line.x < 0) {
+                line.width = mRenderer.measureLine(line.text).width;
+                line.x = internal::alignedLineX(mAlignment, mExtent.width, line.width);
+            }
+            mRenderer.drawLine(line.text, line.x, line.y, mRow, y);
         }
     }
 
-    const TextRasterLayout& mLayout;
-    const std::vector<QByteArray>& mLines;
+    TextLineSource& mLines;
+    const internal::TextRasterExtent mExtent;
+    const TextAlignment mAlignment;
     TextLineRenderer& mRenderer;
+    std::deque<NearLine> mNear;
+    std::int64_t mNextY = 0;  // where the next non-empty line starts
     QImage mRow;
     std::int64_t mRowY = -1;
 };
 
 }  // namespace
 
-void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
+bool HeldTextLines::nextLine(QByteArrayView& line) {
+    if (mNext >= mLines.size()) {
+        return false;
+    }
+    line = mLines[mNext++];
+    return true;
+}
+
+bool CrLfTextLines::nextLine(QByteArrayView& line) {
+    if (mNext >= mText.size()) {
+        return false;
+    }
+    const qsizetype end = mText.indexOf(QByteArrayView("\r\n"), mNext);
+    if (end < 0) {
+        line = mText.sliced(mNext);
+        mNext = mText.size();
+    } else {
+        line = mText.sliced(mNext, end - mNext);
+        mNext = end + 2;
+    }
+    return true;
+}
+
+void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
     // Measured with the default fill; the fill changes no measure.
     TextLineRenderer measure(font);
-    const TextRasterLayout layout = internal::layOutTextRaster(lines, measure, alignment);
+    const internal::TextRasterExtent extent = internal::measureTextRaster(lines, measure);
     // Large glyphs are filled row by row when the grid samples fewer than one raster row in
     // kRowsPerSampleForRowFill, whole when it samples them densely.
     const bool sparse =
-        std::int64_t{std::max(settings.height, 0)} * kRowsPerSampleForRowFill < layout.height;
+        std::int64_t{std::max(settings.height, 0)} * kRowsPerSampleForRowFill < extent.height;
     TextLineRenderer renderer(font,
                               sparse ? internal::GlyphFill::RowByRow : internal::GlyphFill::Whole);
-    TextRasterRows rows(layout, lines, renderer);
+    TextRasterRows rows(lines, extent, alignment, renderer);
     internal::BitmapToText(rows, settings, generator, sink);
+}
+
+void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
+               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
+    HeldTextLines source(lines);
+    TextToArt(source, font, alignment, settings, generator, sink);
 }
 
 }  // namespace scrivolt

@@ -34,11 +34,53 @@ inline constexpr int kMaxFontPixelSize = 4000;
 // Only this many characters of a line are measured and drawn.
 inline constexpr int kMaxDrawnLineLength = 4096;
 
+// The lines of a text, read front to back as many times as a conversion needs (twice: once
+// to measure the raster, once to draw the rows it samples), so that no line need be held.
+class TextLineSource {
+public:
+    virtual ~TextLineSource() = default;
+    // Goes back before the first line.
+    virtual void rewind() = 0;
+    // The next line, 8-bit code page text without its break, valid until the source goes;
+    // false after the last.
+    virtual bool nextLine(QByteArrayView& line) = 0;
+};
+
+// Lines held one by one.
+class HeldTextLines final : public TextLineSource {
+public:
+    explicit HeldTextLines(const std::vector<QByteArray>& lines) : mLines(lines) {}
+    void rewind() override { mNext = 0; }
+    bool nextLine(QByteArrayView& line) override;
+
+private:
+    const std::vector<QByteArray>& mLines;
+    std::size_t mNext = 0;
+};
+
+// The lines of CR LF separated text, as splitCrLfLines (engine/line_breaks.h) cuts them,
+// read in place: a final CR LF adds no empty line, an empty text has no line.
+class CrLfTextLines final : public TextLineSource {
+public:
+    explicit CrLfTextLines(QByteArrayView text) : mText(text) {}
+    void rewind() override { mNext = 0; }
+    bool nextLine(QByteArrayView& line) override;
+
+private:
+    QByteArrayView mText;
+    qsizetype mNext = 0;
+};
+
 // Converts the lines (8-bit code page text, one source line each) drawn in the font and
 // alignment on white: exactly what BitmapToText gives for the whole raster, W the widest
 // line's advance, H the sum of the line heights, without ever holding that raster.
 // Throws EOutOfResources like BitmapToText, or when one row of the raster cannot be held.
-// Needs a QGuiApplication (fonts).
+// Needs a QGuiApplication (fonts). Memory is bounded by the grid and a few lines, whatever the
+// number of lines.
+void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignment,
+               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink);
+
+// The same for lines held one by one.
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink);
 

@@ -79,8 +79,20 @@ struct TextRasterLayout {
     std::vector<PlacedLine> lines;
 };
 
-// The width, height and draw passes' positions: W the widest line, H the sum of the heights,
-// each line at x = 0, W - w or floor((W - w) / 2), under the previous ones.
+// The raster's size: W the widest line, H the sum of the heights. Reads the source once.
+struct TextRasterExtent {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+TextRasterExtent measureTextRaster(TextLineSource& lines, const TextLineRenderer& renderer);
+
+// Where a line of the given width starts in a raster of rasterWidth: 0, W - w or
+// floor((W - w) / 2).
+std::int64_t alignedLineX(TextAlignment alignment, std::int64_t rasterWidth,
+                          std::int64_t lineWidth);
+
+// The width, height and draw passes' positions of held lines, from the two above: each line
+// aligned under the previous ones.
 TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
                                   const TextLineRenderer& renderer, TextAlignment alignment);
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/text_raster.h"
+
 namespace scrivolt {
 namespace {
 
@@ -43,6 +45,20 @@ class SplitCrLfLines : public testing::TestWithParam<Split> {};
 
 TEST_P(SplitCrLfLines, GivesTheLines) {
     EXPECT_EQ(splitCrLfLines(GetParam().text), GetParam().lines);
+}
+
+// The conversion reads the same lines in place, and again after a rewind.
+TEST_P(SplitCrLfLines, ReadInPlaceGivesTheSameLines) {
+    CrLfTextLines source(GetParam().text);
+    for (int pass = 0; pass < 2; ++pass) {
+        source.rewind();
+        std::vector<QByteArray> lines;
+        QByteArrayView line;
+        while (source.nextLine(line)) {
+            lines.push_back(line.toByteArray());
+        }
+        EXPECT_EQ(lines, GetParam().lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -259,6 +259,20 @@ TEST_P(TextRowsTest, ArtEqualsTheArtOfTheWholeRaster) {
             const Art expected = artOfRaster(raster, settings);
             const Art actual = artOfText(c.text.lines, c.font.font, c.alignment, settings);
             EXPECT_TRUE(actual == expected) << firstDifference(actual, expected);
+            // The same lines read in place from CR LF text, when no line holds a CR LF.
+            QByteArray text;
+            for (const QByteArray& line : c.text.lines) {
+                text += line + "\r\n";
+            }
+            if (text.count("\r\n") != static_cast<qsizetype>(c.text.lines.size())) {
+                continue;
+            }
+            CrLfTextLines inPlace(text);
+            PickGenerator generator;
+            Art streamed;
+            TextToArt(inPlace, c.font.font, c.alignment, settings, generator,
+                      [&](const QByteArray& line) { streamed.push_back(line); });
+            EXPECT_TRUE(streamed == expected) << firstDifference(streamed, expected);
         }
     }
 }
