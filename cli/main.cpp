@@ -125,8 +125,7 @@ Art convert(const CliOptions& options) {
     PickGenerator& generator = processPickGenerator();
     generator.setPickSeed(options.seed);
     if (options.source == SourceKind::Mask) {
-        const QImage mask = reduceToOneBit(loadAnyPictureFile(options.sourcePath));
-        BitmapToText(mask, settings, generator, sink);
+        PictureFileToArt(options.sourcePath, settings, generator, sink);
     } else {
         if (options.source == SourceKind::Words) {
             // The words are one line, whatever they hold.

@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/internal/grid_mapping.h"
+#include "engine/internal/one_bit_rows.h"
 #include "engine/internal/raster_source.h"
 
 namespace scrivolt {
@@ -210,33 +211,50 @@ QRgb colourAt(const QImage& image, std::int64_t index) {
 // bit 63 - x % 64 of word x / 64 when the most significant bit comes first, bit x % 64 else.
 class BandBits {
 public:
-    explicit BandBits(const QImage& source)
-        : mBits(source.constBits()),
-          mBytesPerLine(source.bytesPerLine()),
-          mRowBytes((static_cast<std::size_t>(source.width()) + 7) / 8),
+    explicit BandBits(const internal::OneBitRows& source)
+        : mRowBytes((static_cast<std::size_t>(source.width()) + 7) / 8),
           mFullWords(mRowBytes / 8),
-          mMsbFirst(source.format() == QImage::Format_Mono),
+          mMsbFirst(source.msbFirst()),
           mAny(mFullWords + 1),
           mAll(mFullWords + 1) {}
 
     // Accumulates the source rows [first, end), unless they are those of the last call.
-    void accumulate(const CellSpan& rows) {
+    void accumulate(const CellSpan& rows, internal::OneBitRows& source) {
         if (rows.first == mRows.first && rows.end == mRows.end) {
             return;
         }
         mRows = rows;
         std::fill(mAny.begin(), mAny.end(), std::uint64_t{0});
         std::fill(mAll.begin(), mAll.end(), ~std::uint64_t{0});
+        for (std::int64_t y = rows.first; y < rows.end;) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            const std::int64_t count = source.readRows(y, rows.end - y, first, step);
+            addRows(first, step, count);
+            y += count;
+        }
+        // Put the first pixel of each word at its end of the word, whatever the machine's order.
+        if (mMsbFirst == (std::endian::native == std::endian::little)) {
+            for (std::size_t k = 0; k <= mFullWords; ++k) {
+                mAny[k] = byteSwap(mAny[k]);
+                mAll[k] = byteSwap(mAll[k]);
+            }
+        }
+    }
+
+private:
+    // Four rows at a time, so that the two row buffers are loaded and stored once for four
+    // rows of the source: a band of many rows costs about one read of its memory.
+    void addRows(const uchar* first, std::int64_t step, std::int64_t count) {
         std::uint64_t* any = mAny.data();
         std::uint64_t* all = mAll.data();
-        // Four rows at a time, so that the two row buffers are loaded and stored once for four
-        // rows of the source: a band of many rows costs about one read of its memory.
-        std::int64_t y = rows.first;
-        for (; y + 4 <= rows.end; y += 4) {
-            const uchar* row0 = rowBits(y);
-            const uchar* row1 = rowBits(y + 1);
-            const uchar* row2 = rowBits(y + 2);
-            const uchar* row3 = rowBits(y + 3);
+        const auto rowBits = [&](std::int64_t i) { return first + i * step; };
+        std::int64_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const uchar* row0 = rowBits(i);
+            const uchar* row1 = rowBits(i + 1);
+            const uchar* row2 = rowBits(i + 2);
+            const uchar* row3 = rowBits(i + 3);
             for (std::size_t k = 0; k < mFullWords; ++k) {
                 const std::uint64_t word0 = loadWord(row0, k);
                 const std::uint64_t word1 = loadWord(row1, k);
@@ -249,8 +267,8 @@ public:
                 accumulateTail(row);
             }
         }
-        for (; y < rows.end; ++y) {
-            const uchar* row = rowBits(y);
+        for (; i < count; ++i) {
+            const uchar* row = rowBits(i);
             for (std::size_t k = 0; k < mFullWords; ++k) {
                 const std::uint64_t word = loadWord(row, k);
                 any[k] |= word;
@@ -258,15 +276,9 @@ public:
             }
             accumulateTail(row);
         }
-        // Put the first pixel of each word at its end of the word, whatever the machine's order.
-        if (mMsbFirst == (std::endian::native == std::endian::little)) {
-            for (std::size_t k = 0; k <= mFullWords; ++k) {
-                any[k] = byteSwap(any[k]);
-                all[k] = byteSwap(all[k]);
-            }
-        }
     }
 
+public:
     const std::uint64_t* anyWords() const { return mAny.data(); }
     const std::uint64_t* allWords() const { return mAll.data(); }
     bool msbFirst() const { return mMsbFirst; }
@@ -280,8 +292,6 @@ private:
         return word;
     }
 
-    const uchar* rowBits(std::int64_t y) const { return mBits + y * mBytesPerLine; }
-
     // The last, partial word of a row: the bytes past the row's end are not read.
     void accumulateTail(const uchar* row) {
         const std::size_t tailBytes = mRowBytes % 8;
@@ -293,8 +303,6 @@ private:
         }
     }
 
-    const uchar* mBits;
-    std::int64_t mBytesPerLine;
     std::size_t mRowBytes;
     std::size_t mFullWords;
     bool mMsbFirst;
@@ -331,10 +339,10 @@ void testColumns(const std::uint64_t* anyWords, const std::uint64_t* allWords,
 }
 
 template <bool MsbFirst>
-void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer) {
-    const bool whiteIfNone = isWhite(colourAt(source, 0));
-    const bool whiteIfAll = isWhite(colourAt(source, 1));
-    const bool whiteIfMixed = isWhite(colourAt(source, 0) & colourAt(source, 1));
+void convertOneBitRows(internal::OneBitRows& source, BandBits& band, LineWriter& writer) {
+    const bool whiteIfNone = isWhite(source.colour(0));
+    const bool whiteIfAll = isWhite(source.colour(1));
+    const bool whiteIfMixed = isWhite(source.colour(0) & source.colour(1));
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
     CellSpan lastRows{-1, -1};
@@ -342,7 +350,7 @@ void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer)
         const CellSpan rowSpan = rows.span();
         const bool sameRows = rowSpan.first == lastRows.first && rowSpan.end == lastRows.end;
         lastRows = rowSpan;
-        band.accumulate(rowSpan);
+        band.accumulate(rowSpan, source);
         // Locals, not members: the stores of the cells may alias any memory, locals not.
         const std::uint64_t* anyWords = band.anyWords();
         const std::uint64_t* allWords = band.allWords();
@@ -357,7 +365,7 @@ void convertOneBitRows(const QImage& source, BandBits& band, LineWriter& writer)
     }
 }
 
-void convertOneBit(const QImage& source, LineWriter& writer) {
+void convertOneBit(internal::OneBitRows& source, LineWriter& writer) {
     BandBits band(source);
     if (band.msbFirst()) {
         convertOneBitRows<true>(source, band, writer);
@@ -365,6 +373,25 @@ void convertOneBit(const QImage& source, LineWriter& writer) {
         convertOneBitRows<false>(source, band, writer);
     }
 }
+
+// The rows of a one-bit picture held whole.
+class HeldOneBitRows final : public internal::OneBitRows {
+public:
+    explicit HeldOneBitRows(const QImage& picture) : mPicture(picture) {}
+    std::int64_t width() const override { return mPicture.width(); }
+    std::int64_t height() const override { return mPicture.height(); }
+    bool msbFirst() const override { return mPicture.format() == QImage::Format_Mono; }
+    QRgb colour(int bit) const override { return colourAt(mPicture, bit); }
+    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
+                          std::int64_t& step) override {
+        first = mPicture.constScanLine(static_cast<int>(y));
+        step = mPicture.bytesPerLine();
+        return count;
+    }
+
+private:
+    const QImage& mPicture;
+};
 
 void convertMiddlePixels(const QImage& source, LineWriter& writer) {
     const bool direct =
@@ -399,13 +426,27 @@ void BitmapToText(const QImage& source, const ConversionSettings& settings,
         writer.writeWhiteGrid();
     } else if (source.format() == QImage::Format_Mono ||
                source.format() == QImage::Format_MonoLSB) {
-        convertOneBit(source, writer);
+        HeldOneBitRows rows(source);
+        convertOneBit(rows, writer);
     } else {
         convertMiddlePixels(source, writer);
     }
 }
 
 namespace internal {
+
+void BitmapToText(OneBitRows& source, const ConversionSettings& settings, PickGenerator& generator,
+                  const LineSink& sink) {
+    LineWriter writer(settings, generator, sink);
+    if (writer.writeGridWithoutCells()) {
+        return;
+    }
+    if (source.width() <= 0 || source.height() <= 0) {
+        writer.writeWhiteGrid();
+        return;
+    }
+    convertOneBit(source, writer);
+}
 
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink) {

@@ -13,9 +13,13 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+
+#include <vector>
 #endif
 
+#include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
+#include "engine/internal/one_bit_rows.h"
 #include "engine/internal/picture_structure.h"
 
 namespace scrivolt {
@@ -380,6 +384,65 @@ QImage readOneBitPixels(QFile& file, const BitmapLayout& layout) {
     return picture;
 }
 
+// The rows of a one-bit BMP file, read into a small buffer as the conversion asks for them:
+// rows stored bottom up are read backwards, a buffer at a time, so that the conversion still
+// goes top down. Each byte of the file is read once, with no picture in between.
+class BitmapFileRows final : public internal::OneBitRows {
+public:
+    BitmapFileRows(QFile& file, const BitmapLayout& layout)
+        : mFile(file),
+          mLayout(layout),
+          mColours(twoColours(layout.storedColours)),
+          mRowBytes((layout.width + 31) / 32 * 4),
+          mBufferRows(std::max<std::int64_t>(1, kBufferBytes / mRowBytes)) {
+        mBuffer.resize(static_cast<std::size_t>(std::min(mBufferRows, layout.height) * mRowBytes));
+    }
+
+    std::int64_t width() const override { return mLayout.width; }
+    std::int64_t height() const override { return mLayout.height; }
+    bool msbFirst() const override { return true; }
+    QRgb colour(int bit) const override { return mColours.value(bit); }
+
+    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
+                          std::int64_t& step) override {
+        const std::int64_t stored = mLayout.topDown ? y : mLayout.height - 1 - y;
+        if (stored < mFirstStored || stored >= mFirstStored + mStoredCount) {
+            // The buffer ends at the row in the order the conversion goes.
+            const std::int64_t start =
+                mLayout.topDown ? stored : std::max<std::int64_t>(0, stored - mBufferRows + 1);
+            mStoredCount = std::min(mBufferRows,
+                                    mLayout.topDown ? mLayout.height - stored : stored - start + 1);
+            mFirstStored = start;
+            readStoredRows();
+        }
+        first = mBuffer.data() + (stored - mFirstStored) * mRowBytes;
+        step = mLayout.topDown ? mRowBytes : -mRowBytes;
+        const std::int64_t available =
+            mLayout.topDown ? mFirstStored + mStoredCount - stored : stored - mFirstStored + 1;
+        return std::min(count, available);
+    }
+
+private:
+    static constexpr std::int64_t kBufferBytes = std::int64_t{256} << 10;
+
+    void readStoredRows() {
+        const std::int64_t bytes = mStoredCount * mRowBytes;
+        if (!mFile.seek(mLayout.dataStart + mFirstStored * mRowBytes) ||
+            mFile.read(reinterpret_cast<char*>(mBuffer.data()), bytes) != bytes) {
+            failLoading(kTruncated);
+        }
+    }
+
+    QFile& mFile;
+    const BitmapLayout& mLayout;
+    const QList<QRgb> mColours;
+    const std::int64_t mRowBytes;
+    const std::int64_t mBufferRows;
+    std::vector<uchar> mBuffer;
+    std::int64_t mFirstStored = 0;  // the rows the buffer holds, in the file's order
+    std::int64_t mStoredCount = 0;
+};
+
 QImage readBitmap(QFile& file) {
     const BitmapLayout layout = readBitmapLayout(file);
     checkBitmapComplete(file, layout);
@@ -522,6 +585,14 @@ void thresholdIndexed(const QImage& picture, QImage& result) {
     }
 }
 
+QImage loadAnyPictureFile(QFile& file) {
+    QImage picture = startsAsBitmap(file) ? readBitmap(file) : readOtherPicture(file);
+    if (isOneBit(picture) && picture.colorCount() != 2) {
+        picture.setColorTable(twoColours(picture.colorTable()));
+    }
+    return picture;
+}
+
 }  // namespace
 
 QImage loadBitmapFile(const QString& path) {
@@ -536,11 +607,7 @@ QImage loadBitmapFile(const QString& path) {
 QImage loadAnyPictureFile(const QString& path) {
     QFile file(path);
     openPictureFile(file);
-    QImage picture = startsAsBitmap(file) ? readBitmap(file) : readOtherPicture(file);
-    if (isOneBit(picture) && picture.colorCount() != 2) {
-        picture.setColorTable(twoColours(picture.colorTable()));
-    }
-    return picture;
+    return loadAnyPictureFile(file);
 }
 
 QImage reduceToOneBit(const QImage& picture) {
@@ -596,6 +663,25 @@ QImage reduceToOneBit(const QImage& picture) {
 bool isOneBit(const QImage& picture) {
     return !picture.isNull() &&
            (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB);
+}
+
+void PictureFileToArt(const QString& path, const ConversionSettings& settings,
+                      PickGenerator& generator, const LineSink& sink) {
+    QFile file(path);
+    openPictureFile(file);
+    if (startsAsBitmap(file)) {
+        const BitmapLayout layout = readBitmapLayout(file);
+        checkBitmapComplete(file, layout);
+        if (layout.bitCount == 1) {
+            BitmapFileRows rows(file, layout);
+            internal::BitmapToText(rows, settings, generator, sink);
+            return;
+        }
+        if (!file.seek(0)) {
+            failLoading(kInvalid);
+        }
+    }
+    BitmapToText(reduceToOneBit(loadAnyPictureFile(file)), settings, generator, sink);
 }
 
 }  // namespace scrivolt

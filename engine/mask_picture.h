@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 
+#include "engine/picker.h"
+#include "engine/settings.h"
+
 namespace scrivolt {
 
 // Loads a bitmap file as the window does: the extension must be "bmp" in any case, the file is
@@ -23,6 +26,12 @@ QImage loadAnyPictureFile(const QString& path);
 // translucent pixel is first drawn over white, as the picture shows on a white page.
 // Throws EOutOfResources when the one-bit picture cannot be allocated.
 QImage reduceToOneBit(const QImage& picture);
+
+// Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path))) does, with
+// the same checks and messages; a one-bit BMP is read row by row as the conversion goes, each
+// byte once, and is never held whole. Throws EPictureLoadError, or as BitmapToText.
+void PictureFileToArt(const QString& path, const ConversionSettings& settings,
+                      PickGenerator& generator, const LineSink& sink);
 
 // Whether a picture is a loaded mask, of one bit per pixel.
 bool isOneBit(const QImage& picture);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
 #include "tests/support/bmp_fixture.h"
 
@@ -385,6 +386,82 @@ TEST_F(MaskPictureTest, LargeOneBitPictureKeepsEveryRowInPlace) {
         }
         EXPECT_EQ(wrongRows, 0) << (topDown ? "top down" : "bottom up");
     }
+}
+
+// A one-bit BMP converted as it is read gives the art of the picture loaded whole: bottom up
+// and top down, rows read across many buffers, grids that shrink and enlarge each axis. Other
+// files, and their failures, take the loading path.
+TEST_F(MaskPictureTest, PictureConvertedAsItIsReadGivesTheArtOfTheLoadedPicture) {
+    constexpr int kWidth = 1100;  // rows of 140 bytes, padding bits included
+    constexpr int kHeight = 2500;
+    constexpr qsizetype kRowBytes = 140;
+    BmpLayout layout;
+    layout.width = kWidth;
+    layout.bitCount = 1;
+    layout.colours = {kWhite, kBlack};
+    layout.pixels.resize(kRowBytes * kHeight);
+    for (qsizetype row = 0; row < kHeight; ++row) {
+        for (qsizetype column = 0; column < kRowBytes; ++column) {
+            // Blocks of each colour, with a few lone pixels: cells of one, the other and both.
+            const bool block = (row / 170 + column / 9) % 2 == 0;
+            const char lone = (row * 31 + column * 7) % 97 == 0 ? '\x10' : '\0';
+            layout.pixels[row * kRowBytes + column] = static_cast<char>(block ? 0xFF : 0) ^ lone;
+        }
+    }
+    const auto artOf =
+        [](const std::function<void(const ConversionSettings&, PickGenerator&, const LineSink&)>&
+               convert,
+           const ConversionSettings& settings) {
+            PickGenerator generator(7);
+            std::vector<QByteArray> art;
+            convert(settings, generator, [&art](const QByteArray& line) { art.push_back(line); });
+            return art;
+        };
+    const std::pair<int, int> grids[] = {{80, 25},   {7, 3}, {kWidth, kHeight}, {1, 1}, {2300, 40},
+                                         {30, 5100}, {0, 3}};
+    for (const bool topDown : {false, true}) {
+        layout.height = topDown ? -kHeight : kHeight;
+        const QString path = write(QStringLiteral("masque.bmp"), makeBmp(layout));
+        for (const auto& [width, height] : grids) {
+            for (const bool inverse : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << (topDown ? "top down " : "bottom up ") << width
+                                                  << "x" << height << (inverse ? " inverse" : ""));
+                ConversionSettings settings;
+                settings.width = width;
+                settings.height = height;
+                settings.inverse = inverse;
+                const auto streamed =
+                    artOf([&](const ConversionSettings& s, PickGenerator& g,
+                              const LineSink& sink) { PictureFileToArt(path, s, g, sink); },
+                          settings);
+                const auto loaded = artOf(
+                    [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
+                        BitmapToText(reduceToOneBit(loadAnyPictureFile(path)), s, g, sink);
+                    },
+                    settings);
+                EXPECT_TRUE(streamed == loaded);
+            }
+        }
+    }
+    const ConversionSettings settings;
+    const QString colour = write(QStringLiteral("couleur.bmp"),
+                                 makeBmp(trueColourLayout({{kWhite, kBlack}, {kBlack, kWhite}})));
+    EXPECT_EQ(artOf([&](const ConversionSettings& s, PickGenerator& g,
+                        const LineSink& sink) { PictureFileToArt(colour, s, g, sink); },
+                    settings),
+              artOf(
+                  [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
+                      BitmapToText(reduceToOneBit(loadAnyPictureFile(colour)), s, g, sink);
+                  },
+                  settings));
+    layout.height = kHeight;
+    const QString cutFile = write(QStringLiteral("coupe.bmp"), cut(makeBmp(layout), 1));
+    PickGenerator generator;
+    EXPECT_EQ(loadFailure([&] {
+                  PictureFileToArt(cutFile, settings, generator, [](const QByteArray&) {});
+                  return QImage();
+              }),
+              loadFailure([&] { return loadAnyPictureFile(cutFile); }));
 }
 
 struct PaletteCase {
