@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs each cost benchmark beside its floor and prints the ratio of each to its floor: the text
+# box's load and save (setPlainText and QSaveFile alone), the rasteriser at 1000 and 4000 pixels
+# (the same text at 200 pixels), a text of 4 million lines (its peak memory above start-up), a
+# 16000 x 16000 one-bit mask (cat of the file) and a word (--help, the start-up alone).
+#
+# Usage: bench/ratios.sh [BUILD_DIR] [RUNS]
+#   BUILD_DIR  a build with the benchmarks (default: build); build it in Release to measure
+#   RUNS       runs of each whole-process command, the best one counts (default: 7)
+set -euo pipefail
+
+build=$(realpath "${1:-build}")
+runs=${2:-7}
+cli=$build/cli/scrivolt-cli
+
+# shellcheck source=bench/timing.sh
+. "$(dirname "$0")/timing.sh"
+prepare_cli_bench "$cli" time python3
+
+# median NAME: the median real time, in milliseconds, of one benchmark of the JSON in out.json.
+median() {
+  python3 - "$1" << 'PY'
+import json, sys
+for b in json.load(open("out.json"))["benchmarks"]:
+    if b.get("aggregate_name") == "median" and b["run_name"] == sys.argv[1]:
+        print(f"{b['real_time']:.1f}")
+PY
+}
+
+google_bench() {
+  "$build/bench/$1" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=json > out.json 2> /dev/null
+}
+
+echo "Zone de texte (médianes, rapport au plancher) :"
+google_bench text_file_bench
+for size in 8 64; do
+  load=$(median "BM_LoadIntoTextBox/$size/real_time")
+  floor=$(median "BM_SetPlainTextAlone/$size/real_time")
+  echo "  chargement $size Mio : $load ms / $floor ms = $(ratio "$load" "$floor")"
+  save=$(median "BM_SaveTextBox/$size/real_time")
+  floor=$(median "BM_WriteBytesAlone/$size/real_time")
+  echo "  sauvegarde $size Mio : $save ms / $floor ms = $(ratio "$save" "$floor")"
+done
+
+echo "Rastérisation de 1 000 lignes vers 80 x 25 (rapport à 200 px) :"
+google_bench text_raster_bench
+floor=$(median "BM_TextToArt/200/real_time")
+for size in 11 1000 4000; do
+  t=$(median "BM_TextToArt/$size/real_time")
+  echo "  $size px : $t ms / $floor ms = $(ratio "$t" "$floor")"
+done
+
+echo "Processus entiers (meilleur de $runs) :"
+time_runs "$cli" --help
+start_ms=$best_ms
+start_kib=$peak_kib
+awk 'BEGIN { for (i = 0; i < 4000000; i++) print "a" }' > lines.txt
+time_runs "$cli" --text-file lines.txt
+echo "  4 000 000 lignes : $((best_ms / 1000)) ms, $(((peak_kib - start_kib) / 1024)) Mio au-delà du démarrage"
+python3 - << 'PY'
+import struct
+side = 16000
+row_bytes = (side + 31) // 32 * 4
+row = bytes(((x // 50) % 2) * 255 for x in range(row_bytes))
+data = b"".join(row if (y // 400) % 2 else bytes(255 - b for b in row) for y in range(side))
+head = struct.pack("<2sIHHI", b"BM", 62 + len(data), 0, 0, 62)
+info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 1, 0, len(data), 2835, 2835, 2, 2)
+open("mask.bmp", "wb").write(head + info + bytes([255, 255, 255, 0, 0, 0, 0, 0]) + data)
+PY
+time_runs sh -c 'cat mask.bmp > /dev/null'
+cat_ms=$best_ms
+time_runs sh -c true
+cat_work=$((cat_ms - best_ms))
+time_runs "$cli" --mask mask.bmp
+mask_work=$((best_ms - start_ms))
+echo "  masque 16000² : $((mask_work / 1000)) ms au-delà du démarrage, cat $((cat_work / 1000)) ms" \
+  "= $(ratio "$mask_work" "$cat_work"), $(((peak_kib - start_kib) / 1024)) Mio au-delà du démarrage"
+time_runs "$cli" Bonjour
+echo "  « Bonjour » : $((best_ms / 1000)) ms, --help $((start_ms / 1000)) ms" \
+  "= $(ratio "$best_ms" "$start_ms")"
