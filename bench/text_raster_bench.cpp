@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <vector>
 
+#include "bench/qt_benchmark_main.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 
@@ -20,12 +21,14 @@ std::vector<QByteArray> numberedLines(int count) {
     return lines;
 }
 
-void BM_TextToArt(benchmark::State& state) {
-    const std::vector<QByteArray> lines = numberedLines(1000);
+// The lines in DejaVu Sans at the benchmark's size, to a grid of the given height.
+void convertLines(benchmark::State& state, const std::vector<QByteArray>& lines,
+                  std::int32_t gridHeight) {
     scrivolt::TextFont font;
     font.family = QStringLiteral("DejaVu Sans");
     font.pixelSize = static_cast<int>(state.range(0));
-    const scrivolt::ConversionSettings settings;
+    scrivolt::ConversionSettings settings;
+    settings.height = gridHeight;
     for (auto _ : state) {
         scrivolt::PickGenerator generator;
         std::int64_t bytes = 0;
@@ -35,21 +38,13 @@ void BM_TextToArt(benchmark::State& state) {
     }
 }
 
+void BM_TextToArt(benchmark::State& state) {
+    convertLines(state, numberedLines(1000), scrivolt::ConversionSettings().height);
+}
+
 // One line to a grid as tall as its pixels: every row is sampled.
 void BM_OneLineEveryRow(benchmark::State& state) {
-    const std::vector<QByteArray> lines = {QByteArray("le chat dort")};
-    scrivolt::TextFont font;
-    font.family = QStringLiteral("DejaVu Sans");
-    font.pixelSize = static_cast<int>(state.range(0));
-    scrivolt::ConversionSettings settings;
-    settings.height = static_cast<std::int32_t>(state.range(0));
-    for (auto _ : state) {
-        scrivolt::PickGenerator generator;
-        std::int64_t bytes = 0;
-        scrivolt::TextToArt(lines, font, scrivolt::TextAlignment::Left, settings, generator,
-                            [&bytes](const QByteArray& line) { bytes += line.size(); });
-        benchmark::DoNotOptimize(bytes);
-    }
+    convertLines(state, {QByteArray("le chat dort")}, static_cast<std::int32_t>(state.range(0)));
 }
 
 BENCHMARK(BM_OneLineEveryRow)
@@ -70,12 +65,5 @@ BENCHMARK(BM_TextToArt)
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QGuiApplication>(argc, argv);
 }

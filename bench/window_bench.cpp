@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "bench/qt_benchmark_main.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "ui/frm_main.h"
@@ -82,12 +83,5 @@ BENCHMARK(BM_EngineAlone)->Apply(gridSizes);
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QApplication>(argc, argv);
 }

@@ -414,69 +414,67 @@ void convertMiddlePixels(const QImage& source, LineWriter& writer) {
     }
 }
 
-}  // namespace
-
-void BitmapToText(const QImage& source, const ConversionSettings& settings,
-                  PickGenerator& generator, const LineSink& sink) {
+// Writes the art of a source of width x height pixels: a grid without cells, or a source
+// without pixels (a white grid), at once; any other through convert(writer).
+template <typename Convert>
+void writeArt(std::int64_t width, std::int64_t height, const ConversionSettings& settings,
+              PickGenerator& generator, const LineSink& sink, Convert convert) {
     LineWriter writer(settings, generator, sink);
     if (writer.writeGridWithoutCells()) {
         return;
     }
-    if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
+    if (width <= 0 || height <= 0) {
         writer.writeWhiteGrid();
-    } else if (source.format() == QImage::Format_Mono ||
-               source.format() == QImage::Format_MonoLSB) {
-        HeldOneBitRows rows(source);
-        convertOneBit(rows, writer);
-    } else {
-        convertMiddlePixels(source, writer);
+        return;
     }
+    convert(writer);
+}
+
+}  // namespace
+
+void BitmapToText(const QImage& source, const ConversionSettings& settings,
+                  PickGenerator& generator, const LineSink& sink) {
+    writeArt(source.width(), source.height(), settings, generator, sink, [&](LineWriter& writer) {
+        if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
+            HeldOneBitRows rows(source);
+            convertOneBit(rows, writer);
+        } else {
+            convertMiddlePixels(source, writer);
+        }
+    });
 }
 
 namespace internal {
 
 void BitmapToText(OneBitRows& source, const ConversionSettings& settings, PickGenerator& generator,
                   const LineSink& sink) {
-    LineWriter writer(settings, generator, sink);
-    if (writer.writeGridWithoutCells()) {
-        return;
-    }
-    if (source.width() <= 0 || source.height() <= 0) {
-        writer.writeWhiteGrid();
-        return;
-    }
-    convertOneBit(source, writer);
+    writeArt(source.width(), source.height(), settings, generator, sink,
+             [&](LineWriter& writer) { convertOneBit(source, writer); });
 }
 
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink) {
-    LineWriter writer(settings, generator, sink);
-    if (writer.writeGridWithoutCells()) {
-        return;
-    }
-    if (source.width() <= 0 || source.height() <= 0) {
-        writer.writeWhiteGrid();
-        return;
-    }
-    const std::int64_t width = writer.width();
-    AxisWalker rows(source.height(), writer.height());
-    std::int64_t lastRow = -1;
-    const QRgb* pixels = nullptr;
-    for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
-        // Enlarged rows share a source row: read each source row once, in increasing order.
-        const std::int64_t sourceRow = rows.span().middle();
-        const bool sameRow = sourceRow == lastRow;
-        if (!sameRow) {
-            pixels = source.readRow(sourceRow);
-            lastRow = sourceRow;
+    writeArt(source.width(), source.height(), settings, generator, sink, [&](LineWriter& writer) {
+        const std::int64_t width = writer.width();
+        AxisWalker rows(source.height(), writer.height());
+        std::int64_t lastRow = -1;
+        const QRgb* pixels = nullptr;
+        for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
+            // Enlarged rows share a source row: read each source row once, in increasing order.
+            const std::int64_t sourceRow = rows.span().middle();
+            const bool sameRow = sourceRow == lastRow;
+            if (!sameRow) {
+                pixels = source.readRow(sourceRow);
+                lastRow = sourceRow;
+            }
+            AxisWalker columns(source.width(), width);
+            writer.writeRow(sameRow, [&] {
+                const std::int64_t sourceColumn = columns.span().middle();
+                columns.advance();
+                return isWhite(pixels[sourceColumn]);
+            });
         }
-        AxisWalker columns(source.width(), width);
-        writer.writeRow(sameRow, [&] {
-            const std::int64_t sourceColumn = columns.span().middle();
-            columns.advance();
-            return isWhite(pixels[sourceColumn]);
-        });
-    }
+    });
 }
 
 }  // namespace internal
