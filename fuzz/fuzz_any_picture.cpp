@@ -1,12 +1,17 @@
-// A file of any picture kind through the command line's --mask path: the loader that goes by
-// content, the reduction to one bit and a conversion at a few grid sizes. The input is written
-// to a temporary file without an extension, so only its content decides its kind.
+// A file of any picture kind through the command line's --mask path (a one-bit bitmap
+// converted as it is read, any other loaded by content and reduced to one bit) at a few grid
+// sizes, checked against loading the whole picture first: the two must fail alike or give the
+// same art. The input is written to a temporary file without an extension, so only its content
+// decides its kind.
 #include <QBuffer>
 #include <QImageReader>
 #include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
+#include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
 #include "engine/mask_picture.h"
 #include "fuzz/convert_at_few_sizes.h"
@@ -40,11 +45,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
-    try {
-        const QImage mask = scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(file.fileName()));
-        scrivolt::fuzzing::convertAtFewSizes(mask);
-    } catch (const scrivolt::EPictureLoadError&) {
-    } catch (const scrivolt::EOutOfResources&) {
+    const QString path = file.fileName();
+    std::vector<QByteArray> streamed;
+    std::vector<QByteArray> loaded;
+    bool streamedFailed = false;
+    bool loadedFailed = false;
+    scrivolt::fuzzing::forFewSizes([&](const scrivolt::ConversionSettings& settings) {
+        const auto collect = [](std::vector<QByteArray>& art) {
+            return [&art](const QByteArray& line) { art.push_back(line); };
+        };
+        try {
+            scrivolt::PickGenerator generator;
+            scrivolt::PictureFileToArt(path, settings, generator, collect(streamed));
+        } catch (const scrivolt::EPictureLoadError&) {
+            streamedFailed = true;
+        } catch (const scrivolt::EOutOfResources&) {
+            streamedFailed = true;
+        }
+        try {
+            scrivolt::PickGenerator generator;
+            scrivolt::BitmapToText(scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(path)),
+                                   settings, generator, collect(loaded));
+        } catch (const scrivolt::EPictureLoadError&) {
+            loadedFailed = true;
+        } catch (const scrivolt::EOutOfResources&) {
+            loadedFailed = true;
+        }
+    });
+    if (streamedFailed != loadedFailed || (!streamedFailed && streamed != loaded)) {
+        std::abort();
     }
     return 0;
 }
