@@ -54,7 +54,7 @@ for f in empty.bmp random.bmp claims-60000.bmp truncated.bmp palette-0.bmp palet
   measure "--mask $f" --mask "$work/$f"
 done
 for f in text-50MiB.txt text-100MiB.txt line-10MiB.txt every-byte.txt; do
-  measure "--text-file $f" --text-file "$work/$f"
+  measure "--text-file $f" --ansi --text-file "$work/$f"
 done
 for w in -2147483648 0 2147483647 abc; do
   measure "--width $w" --width "$w" Bonjour

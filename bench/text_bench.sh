@@ -56,7 +56,7 @@ for lines in 1000 100000; do
     for grid in 80x25 400x200; do
       w=${grid%x*}
       h=${grid#*x}
-      measure "grille ${w} x ${h}" "$cli" --text-file "text-$lines.txt" --size "$size" \
+      measure "grille ${w} x ${h}" "$cli" --ansi --text-file "text-$lines.txt" --size "$size" \
         --width "$w" --height "$h"
       if [ "$lines" = 1000 ] && [ "$size" = 200 ] && [ "$grid" = 400x200 ]; then
         goal_ms=$best_ms

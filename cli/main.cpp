@@ -1,11 +1,16 @@
 // scrivolt-cli: converts text words, a text file or a picture into character art, through the
 // same engine as the window. The whole result is made in memory before a single byte is
 // written, so a failed conversion writes nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QStringDecoder>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -76,6 +81,87 @@ QString describeTextFileFailure(TextFileFailure failure) {
     return QStringLiteral("erreur de lecture");
 }
 
+// Text that the program's code page cannot hold, or input that is not the encoding it claims:
+// the cause, in French.
+class EEncodingError : public std::runtime_error {
+public:
+    explicit EEncodingError(const QString& cause)
+        : std::runtime_error(cause.toStdString()), mCause(cause) {}
+    const QString& cause() const { return mCause; }
+
+private:
+    QString mCause;
+};
+
+// Text in the code page, refused when one of its characters has none: nothing is replaced.
+// what names the text in the message.
+QByteArray encodeStrictly(const QString& text, const QString& what) {
+    const qsizetype at = findCharacterWithoutCode(text);
+    if (at >= 0) {
+        const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text[at], text[at + 1])
+                                  : text[at].unicode();
+        throw EEncodingError(
+            QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
+                           "de caractères du programme")
+                .arg(what, QString::fromUcs4(&code, 1),
+                     QString::number(static_cast<uint>(code), 16)
+                         .toUpper()
+                         .rightJustified(4, u'0')));
+    }
+    return encodeCodePage(text);
+}
+
+// A text file's bytes in the code page: as they are with --ansi, else read as UTF-8 (an
+// initial byte order mark is skipped) and refused when they are not valid UTF-8.
+QByteArray codePageText(const QByteArray& bytes, bool ansi, const QString& path) {
+    if (ansi) {
+        return bytes;
+    }
+    const QString what = QStringLiteral("impossible de lire %1").arg(inputName(path));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        throw EEncodingError(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
+                                                   "un texte Windows-1252, ajoutez --ansi"));
+    }
+    return encodeStrictly(text, what);
+}
+
+// Standard input copied to a temporary file, for a picture read from it: the loaders look at
+// a picture's structure again and again, which a pipe cannot give. At most kMaxPictureInput.
+constexpr qint64 kMaxPictureInput = qint64{256} << 20;
+
+void copyStandardInput(QTemporaryFile& copy) {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly) || !copy.open()) {
+        throw ETextFileError(TextFileFailure::Unreadable);
+    }
+    QByteArray piece(qsizetype{1} << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 read = input.read(piece.data(), piece.size());
+        if (read < 0) {
+            throw ETextFileError(TextFileFailure::Unreadable);
+        }
+        if (read == 0) {
+            break;
+        }
+        total += read;
+        if (total > kMaxPictureInput) {
+            throw EPictureLoadError(QStringLiteral("image trop grande (plus de %1 Mio)")
+                                        .arg(kMaxPictureInput >> 20)
+                                        .toStdString());
+        }
+        if (copy.write(piece.constData(), read) != read) {
+            throw ETextFileError(TextFileFailure::Unreadable);
+        }
+    }
+    if (!copy.flush()) {
+        throw ETextFileError(TextFileFailure::Unreadable);
+    }
+}
+
 // The text each code page byte becomes in the output: the byte itself, or its UTF-8 form.
 std::array<QByteArray, 256> makeByteTranslation(bool ansi) {
     std::array<QByteArray, 256> translation;
@@ -97,7 +183,8 @@ struct Art {
 
 Art convert(const CliOptions& options) {
     ConversionSettings settings;
-    settings.usableChars = encodeCodePage(options.chars);
+    settings.usableChars =
+        encodeStrictly(options.chars, QStringLiteral("caractères utilisables refusés"));
     settings.pickMode = options.pickMode;
     settings.inverse = options.inverse;
     settings.width = options.width;
@@ -125,15 +212,22 @@ Art convert(const CliOptions& options) {
     PickGenerator& generator = processPickGenerator();
     generator.setPickSeed(options.seed);
     if (options.source == SourceKind::Mask) {
-        PictureFileToArt(options.sourcePath, settings, generator, sink);
+        if (options.sourcePath == u"-") {
+            QTemporaryFile copy;
+            copyStandardInput(copy);
+            PictureFileToArt(copy.fileName(), settings, generator, sink);
+        } else {
+            PictureFileToArt(options.sourcePath, settings, generator, sink);
+        }
     } else {
         if (options.source == SourceKind::Words) {
             // The words are one line, whatever they hold.
-            TextToArt({encodeCodePage(options.words)}, options.font, options.alignment, settings,
-                      generator, sink);
+            TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
+                      options.alignment, settings, generator, sink);
         } else {
             // The text is held once, as read; its lines are read in place.
-            const QByteArray text = readSourceText(options.sourcePath);
+            const QByteArray text =
+                codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
             CrLfTextLines lines(text);
             TextToArt(lines, options.font, options.alignment, settings, generator, sink);
         }
@@ -190,13 +284,46 @@ void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QS
     }
 }
 
+// While it stands, what the libraries write to standard error of their own (libpng's English
+// "libpng error: ..." lines) goes nowhere: the program's French message says what failed.
+class TSilencedStandardError {
+public:
+    TSilencedStandardError() {
+        std::fflush(stderr);
+        mSaved = ::dup(STDERR_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mSaved >= 0 && nowhere >= 0) {
+            ::dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            ::close(nowhere);
+        }
+    }
+    ~TSilencedStandardError() {
+        std::fflush(stderr);
+        if (mSaved >= 0) {
+            ::dup2(mSaved, STDERR_FILENO);
+            ::close(mSaved);
+        }
+    }
+    TSilencedStandardError(const TSilencedStandardError&) = delete;
+    TSilencedStandardError& operator=(const TSilencedStandardError&) = delete;
+
+private:
+    int mSaved = -1;
+};
+
 int run(const CliOptions& options) {
     Art output;
     try {
+        const TSilencedStandardError silence;
         output = convert(options);
+    } catch (const EEncodingError& error) {
+        printError(error.cause());
+        return kExitConversionFailed;
     } catch (const EPictureLoadError& error) {
         printError(QStringLiteral("impossible de lire %1 : %2")
-                       .arg(quotedPath(options.sourcePath), QString::fromUtf8(error.what())));
+                       .arg(inputName(options.sourcePath), QString::fromUtf8(error.what())));
         return kExitConversionFailed;
     } catch (const ETextFileError& error) {
         printError(
@@ -240,14 +367,21 @@ int main(int argc, char** argv) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const ParsedCommandLine parsed = parseCommandLine(arguments);
-    if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp) {
-        const QByteArray help = helpText().toUtf8();
+    if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ||
+        parsed.outcome == ParsedCommandLine::Outcome::ShowVersion) {
+        const QByteArray help =
+            (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ? helpText() : versionText())
+                .toUtf8();
         std::fwrite(help.constData(), 1, static_cast<std::size_t>(help.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitConversionFailed;
     }
-    if (parsed.outcome == ParsedCommandLine::Outcome::UsageError) {
-        printError(parsed.error + QStringLiteral("\nEssayez « scrivolt-cli --help » pour plus "
-                                                 "d'informations."));
+    // No source named and nothing piped in: a usage error, rather than waiting on the keyboard.
+    const bool noInput = parsed.outcome == ParsedCommandLine::Outcome::Run &&
+                         parsed.options.sourceImplied && ::isatty(STDIN_FILENO) == 1;
+    if (parsed.outcome == ParsedCommandLine::Outcome::UsageError || noInput) {
+        printError((noInput ? noSourceMessage() : parsed.error) +
+                   QStringLiteral("\nEssayez « scrivolt-cli --help » pour plus "
+                                  "d'informations."));
         return kExitUsageError;
     }
 

@@ -67,11 +67,12 @@ public:
             mName = longForm && equals > 0 ? argument.left(equals) : argument;
             mInlineValue =
                 longForm && equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
-            if (mName == u"--help" || mName == u"-h") {
+            if (mName == u"--help" || mName == u"-h" || mName == u"--version") {
                 if (!takesNoValue()) {
                     return mResult;
                 }
-                mResult.outcome = ParsedCommandLine::Outcome::ShowHelp;
+                mResult.outcome = mName == u"--version" ? ParsedCommandLine::Outcome::ShowVersion
+                                                        : ParsedCommandLine::Outcome::ShowHelp;
                 return mResult;
             }
             if (!readOption()) {
@@ -85,9 +86,11 @@ public:
             mResult.options.words = words.join(u' ');
         }
         if (!mSourceChosen) {
-            return usageError(
-                QStringLiteral("aucun texte ni image à convertir : donnez un TEXTE, "
-                               "--text-file FICHIER ou --mask IMAGE"));
+            // As other text tools do: the text comes from standard input (the program, not
+            // the parser, refuses a terminal there).
+            mResult.options.source = SourceKind::TextFile;
+            mResult.options.sourcePath = QStringLiteral("-");
+            mResult.options.sourceImplied = true;
         }
         mResult.outcome = ParsedCommandLine::Outcome::Run;
         return mResult;
@@ -277,7 +280,7 @@ private:
             if (!readFileName(path)) {
                 return false;
             }
-            o.outputPath = path;
+            o.outputPath = path == u"-" ? std::nullopt : std::optional(path);
             return true;
         }
         if (mName == u"--crlf") {
@@ -313,6 +316,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
 }
 
+QString noSourceMessage() {
+    return QStringLiteral(
+        "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
+        "--mask IMAGE, ou envoyez le texte sur l'entrée standard");
+}
+
+QString versionText() {
+    return QStringLiteral("scrivolt-cli %1\n").arg(QStringLiteral(SCRIVOLT_VERSION));
+}
+
 QString helpText() {
     const ConversionSettings defaults;
     const TextFont font;
@@ -320,21 +333,25 @@ QString helpText() {
                "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
                "        scrivolt-cli [OPTIONS] --text-file FICHIER\n"
                "        scrivolt-cli [OPTIONS] --mask IMAGE\n"
+               "        COMMANDE | scrivolt-cli [OPTIONS]\n"
                "\n"
                "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
                "Une seule source par appel : les mots TEXTE (joints par une espace, en une "
                "ligne),\n"
-               "un fichier texte ou une image.\n"
+               "un fichier texte ou une image ; sans source, le texte est lu sur l'entrée "
+               "standard.\n"
                "\n"
                "Source :\n"
-               "  --text-file FICHIER  fichier texte Windows-1252, une ligne de dessin par ligne\n"
-               "                       du fichier (« - » : l'entrée standard ; %1 Mio au plus)\n"
+               "  --text-file FICHIER  fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne\n"
+               "                       de dessin par ligne du fichier (« - » : l'entrée\n"
+               "                       standard ; %1 Mio au plus)\n"
                "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
                "                       gris 128 ou plus en blanc, le reste en noir ; une image\n"
-               "                       d'un bit par pixel est prise telle quelle\n"
+               "                       d'un bit par pixel est prise telle quelle (« - » :\n"
+               "                       l'entrée standard)\n"
                "\n"
                "Conversion :\n"
-               "  --chars CHAINE       caractères utilisables, vide permis (défaut : %2)\n"
+               "  --chars CHAINE       caractères utilisables (défaut : %2) ; vide : « W »\n"
                "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
                "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
                "                       comme « 1 / x » coché)\n"
@@ -355,15 +372,18 @@ QString helpText() {
                "\n"
                "Sortie :\n"
                "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
-               "                       (défaut : la sortie standard)\n"
+               "                       (défaut, ou « - » : la sortie standard)\n"
                "  --crlf               fins de ligne CR LF (défaut : LF)\n"
-               "  --ansi               octets Windows-1252 (défaut : UTF-8) ; --crlf --ansi donne\n"
-               "                       les octets qu'enregistre la fenêtre\n"
+               "  --ansi               texte lu et écrit en Windows-1252 (défaut : UTF-8) ;\n"
+               "                       --crlf --ansi donne les octets qu'enregistre la fenêtre\n"
                "  -h, --help           affiche cette aide\n"
+               "  --version            affiche le nom et la version du programme\n"
                "\n"
                "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » "
                "termine\n"
                "les options.\n"
+               "Un caractère que Windows-1252 n'a pas (Ω, par exemple) est refusé, jamais\n"
+               "remplacé.\n"
                "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
                "d'utilisation. Rien n'est écrit quand la conversion échoue.\n")
         .arg(kMaxTextFileSize / (1024 * 1024))

@@ -18,7 +18,9 @@ enum class SourceKind { Words, TextFile, Mask };
 struct CliOptions {
     SourceKind source = SourceKind::Words;
     QString words;       // SourceKind::Words: the words joined by single spaces
-    QString sourcePath;  // SourceKind::TextFile ("-" for standard input) or Mask
+    QString sourcePath;  // SourceKind::TextFile or Mask; "-" for standard input
+    // No source was named: the text is standard input, unless that is a terminal.
+    bool sourceImplied = false;
 
     // The conversion's defaults are the engine's (ConversionSettings); the characters are kept
     // as typed and encoded to the code page later.
@@ -32,13 +34,13 @@ struct CliOptions {
     TextFont font;
     TextAlignment alignment = TextAlignment::Left;
 
-    std::optional<QString> outputPath;  // standard output when unset
+    std::optional<QString> outputPath;  // standard output when unset (or "-")
     bool crlf = false;
     bool ansi = false;
 };
 
 struct ParsedCommandLine {
-    enum class Outcome { Run, ShowHelp, UsageError };
+    enum class Outcome { Run, ShowHelp, ShowVersion, UsageError };
     Outcome outcome = Outcome::UsageError;
     CliOptions options;  // for Run
     QString error;       // for UsageError: one French sentence, without the program's name
@@ -51,5 +53,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments);
 
 // The French help text, for --help.
 QString helpText();
+
+// The usage error when no source is named and standard input is a terminal.
+QString noSourceMessage();
+
+// The program's name and version, for --version.
+QString versionText();
 
 }  // namespace scrivolt::cli

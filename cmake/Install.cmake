@@ -70,3 +70,8 @@ if(_scrivolt_manpages_gz)
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake")
+
+# The command line's bash completion, where bash-completion loads it on demand.
+install(FILES "${_scrivolt_data}/scrivolt-cli.bash-completion"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+        RENAME scrivolt-cli)

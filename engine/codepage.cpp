@@ -129,6 +129,16 @@ QByteArray encodeCodePage(QStringView text) {
     return bytes;
 }
 
+qsizetype findCharacterWithoutCode(QStringView text) {
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t unit = text[k].unicode();
+        if (QChar::isSurrogate(unit) || (unit != u'?' && encodeCharacter(unit) == '?')) {
+            return k;
+        }
+    }
+    return -1;
+}
+
 QString decodeCodePageLines(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();

@@ -17,6 +17,10 @@ QString decodeCodePage(QByteArrayView bytes);
 // Each character becomes its Windows-1252 byte; a character without a code becomes '?'.
 QByteArray encodeCodePage(QStringView text);
 
+// The index of the first character of text that has no Windows-1252 byte, or -1 when every
+// one has. A character beyond U+FFFF counts at its first half; a lone half has no byte.
+qsizetype findCharacterWithoutCode(QStringView text);
+
 // Text with CR LF line breaks as a text box holds it: decoded as decodeCodePage, each CR LF
 // and each lone CR or LF becoming '\n'. One pass, linear in the bytes.
 QString decodeCodePageLines(QByteArrayView bytes);

@@ -18,8 +18,8 @@
 #include "engine/line_breaks.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
-#include "tests/support/full_disk.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace scrivolt {
 namespace {
@@ -442,17 +442,167 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "scrivolt-cli : option inconnue : « --shout »\nEssayez « scrivolt-cli "
                     "--help »"},
-        FailureCase{"NoSource",
-                    [](const CliRunTest&) {
-                        return argumentsOf({"--width", "3"});
+        FailureCase{"TextFileNotUtf8",
+                    [](const CliRunTest& test) {
+                        test.write("ansi.txt", QByteArrayLiteral("\xC9t\xE9"));
+                        return argumentsOf({"--text-file", "ansi.txt"});
                     },
-                    2, "scrivolt-cli : aucun texte ni image à convertir"},
+                    1,
+                    "scrivolt-cli : impossible de lire « ansi.txt » : ce n'est pas du texte "
+                    "UTF-8 valide ; pour un texte Windows-1252, ajoutez --ansi\n"},
+        FailureCase{"TextFileCharacterWithoutCode",
+                    [](const CliRunTest& test) {
+                        test.write("omega.txt", QByteArrayLiteral("\xCE\xA9 et \xE2\x82\xAC"));
+                        return argumentsOf({"--text-file", "omega.txt"});
+                    },
+                    1,
+                    "scrivolt-cli : impossible de lire « omega.txt » : le caractère « \xCE\xA9 » "
+                    "(U+03A9) n'existe pas en Windows-1252"},
+        FailureCase{"WordCharacterWithoutCode",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"mot", "\xF0\x9F\x98\x80"});
+                    },
+                    1,
+                    "scrivolt-cli : texte refusé : le caractère « \xF0\x9F\x98\x80 » (U+1F600) "
+                    "n'existe pas en Windows-1252"},
+        FailureCase{"CharsCharacterWithoutCode",
+                    [](const CliRunTest&) {
+                        return argumentsOf({"--chars", "a\xCE\xA9", "x"});
+                    },
+                    1, "scrivolt-cli : caractères utilisables refusés : le caractère « \xCE\xA9 »"},
+        // The PNG library's own English line must not come before the program's message.
+        FailureCase{"CorruptPngData",
+                    [](const CliRunTest& test) {
+                        QImage picture(40, 40, QImage::Format_RGB32);
+                        picture.fill(Qt::white);
+                        QByteArray bytes;
+                        QBuffer buffer(&bytes);
+                        buffer.open(QIODevice::WriteOnly);
+                        EXPECT_TRUE(picture.save(&buffer, "png"));
+                        const qsizetype data = bytes.indexOf("IDAT") + 4;
+                        bytes[data] = static_cast<char>(bytes[data] ^ 0x55);
+                        bytes[data + 1] = static_cast<char>(bytes[data + 1] ^ 0x33);
+                        test.write("corrupt.png", bytes);
+                        return argumentsOf({"--mask", "corrupt.png"});
+                    },
+                    1, "scrivolt-cli : impossible de lire « corrupt.png » : image illisible"},
         FailureCase{"TwoSources",
                     [](const CliRunTest&) {
                         return argumentsOf({"--mask", "a.bmp", "x"});
                     },
                     2, "scrivolt-cli : une seule source à la fois"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// --- Standard streams, encodings, version -------------------------------------------------------
+
+struct StreamCase {
+    const char* name;
+    std::function<QStringList(const CliRunTest&)> arguments;
+    QByteArray input;
+    QStringList sameAs;  // a run giving the same art, with nothing on standard input
+};
+
+class CliStreamTest : public CliRunTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(CliStreamTest, GivesTheArtOfTheNamedSource) {
+    const StreamCase& c = GetParam();
+    const QStringList grid = argumentsOf({"--width", "30", "--height", "4"});
+    const RunResult result = run(grid + c.arguments(*this), c.input);
+    const RunResult expected = run(grid + c.sameAs);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, QByteArray());
+    EXPECT_EQ(expected.exitCode, 0) << expected.err.toStdString();
+    EXPECT_FALSE(result.out.isEmpty());
+    EXPECT_EQ(result.out, expected.out);
+}
+
+QByteArray pictureBytes(const char* format) {
+    QImage picture(48, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int x = 0; x < 48; ++x) {
+        for (int y = 0; y < 20; ++y) {
+            if ((x / 6 + y / 5) % 2 == 0) {
+                picture.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, CliStreamTest,
+    ::testing::Values(StreamCase{"NoSourceReadsStandardInput",
+                                 [](const CliRunTest&) { return QStringList(); },
+                                 QByteArrayLiteral("\xC3\x89t\xC3\xA9\n"),
+                                 {QStringLiteral("\u00C9t\u00E9")}},
+                      StreamCase{"TextFileDashIsUtf8",
+                                 [](const CliRunTest&) {
+                                     return argumentsOf({"--text-file", "-"});
+                                 },
+                                 QByteArrayLiteral("\xC3\x89t\xC3\xA9"),
+                                 {QStringLiteral("\u00C9t\u00E9")}},
+                      StreamCase{"ByteOrderMarkIsSkipped",
+                                 [](const CliRunTest&) {
+                                     return argumentsOf({"--text-file", "-"});
+                                 },
+                                 QByteArrayLiteral("\xEF\xBB\xBF\xC3\x89t\xC3\xA9"),
+                                 {QStringLiteral("\u00C9t\u00E9")}},
+                      StreamCase{
+                          "AnsiReadsWindows1252",
+                          [](const CliRunTest&) {
+                              return argumentsOf({"--ansi", "--text-file", "-"});
+                          },
+                          QByteArrayLiteral("\xC9t\xE9 \x80"),
+                          {QStringLiteral("--ansi"), QStringLiteral("\u00C9t\u00E9 \u20AC")}},
+                      StreamCase{"MaskFromStandardInput",
+                                 [](const CliRunTest& test) {
+                                     test.write("motif.png", pictureBytes("png"));
+                                     return argumentsOf({"--mask", "-"});
+                                 },
+                                 pictureBytes("png"),
+                                 {QStringLiteral("--mask"), QStringLiteral("motif.png")}},
+                      StreamCase{"BitmapMaskFromStandardInput",
+                                 [](const CliRunTest& test) {
+                                     test.write("motif.bmp", pictureBytes("bmp"));
+                                     return argumentsOf({"--mask", "-"});
+                                 },
+                                 pictureBytes("bmp"),
+                                 {QStringLiteral("--mask"), QStringLiteral("motif.bmp")}},
+                      StreamCase{"OutputDashIsStandardOutput",
+                                 [](const CliRunTest&) {
+                                     return argumentsOf({"-o", "-", "Salut"});
+                                 },
+                                 {},
+                                 {QStringLiteral("Salut")}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// With no source and a terminal on standard input there is nothing to wait for.
+TEST_F(CliRunTest, NoSourceFromATerminalIsAUsageError) {
+    QProcess process;
+    process.setWorkingDirectory(mFolder.path());
+    // script gives the program a terminal as its standard input.
+    process.start(
+        QStringLiteral("script"),
+        {QStringLiteral("-qec"), QStringLiteral("'%1' --width 3").arg(QStringLiteral(SCRIVOLT_CLI)),
+         QStringLiteral("/dev/null")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().contains(
+        "scrivolt-cli : aucun texte ni image à convertir"));
+}
+
+TEST_F(CliRunTest, VersionIsTheProgramsNameAndVersion) {
+    const RunResult result = run({QStringLiteral("--version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QByteArrayLiteral("scrivolt-cli " SCRIVOLT_VERSION "\n"));
+    EXPECT_EQ(result.err, QByteArray());
+}
 
 TEST_F(CliRunTest, HelpIsFrenchOnStandardOutput) {
     const RunResult result = run({QStringLiteral("--help")});

@@ -76,6 +76,31 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(o.source, SourceKind::Words);
                     EXPECT_EQ(o.words, QString());
                 }},
+        // No source: the text is standard input (the program refuses a terminal there).
+        RunCase{"NoSourceReadsStandardInput",
+                {},
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.source, SourceKind::TextFile);
+                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                    EXPECT_TRUE(o.sourceImplied);
+                }},
+        RunCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
+                [](const CliOptions& o) {
+                    EXPECT_TRUE(o.sourceImplied);
+                    EXPECT_EQ(o.width, 3);
+                }},
+        RunCase{"NamedStandardInputIsNotImplied", argumentsOf({"--text-file", "-"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                    EXPECT_FALSE(o.sourceImplied);
+                }},
+        RunCase{"MaskFromStandardInput", argumentsOf({"--mask", "-"}),
+                [](const CliOptions& o) {
+                    EXPECT_EQ(o.source, SourceKind::Mask);
+                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                }},
+        RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
+                [](const CliOptions& o) { EXPECT_FALSE(o.outputPath.has_value()); }},
         RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
                 [](const CliOptions& o) {
                     EXPECT_EQ(o.source, SourceKind::Mask);
@@ -156,13 +181,6 @@ std::string widthError(const char* value) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ParseErrorTest,
     ::testing::Values(
-        ErrorCase{"NoSource",
-                  {},
-                  "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
-                  "--mask IMAGE"},
-        ErrorCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
-                  "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
-                  "--mask IMAGE"},
         ErrorCase{"WordsAndMask", argumentsOf({"Bonjour", "--mask", "a.bmp"}),
                   "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"},
         ErrorCase{"MaskAndTextFile", argumentsOf({"--mask", "a.bmp", "--text-file", "b.txt"}),
@@ -208,6 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseCommandLineTest, HelpWinsWhereverItStands) {
     EXPECT_EQ(parseCommandLine(argumentsOf({"--help"})).outcome, Outcome::ShowHelp);
+    EXPECT_EQ(parseCommandLine(argumentsOf({"x", "--version", "--width", "zz"})).outcome,
+              Outcome::ShowVersion);
+    EXPECT_EQ(parseCommandLine(argumentsOf({"--version=1"})).outcome, Outcome::UsageError);
     EXPECT_EQ(parseCommandLine(argumentsOf({"x", "--width", "3", "-h"})).outcome,
               Outcome::ShowHelp);
     // As the value of an option it is only text.
@@ -217,9 +238,10 @@ TEST(ParseCommandLineTest, HelpWinsWhereverItStands) {
 TEST(ParseCommandLineTest, HelpNamesEveryOption) {
     const QString help = helpText();
     for (const char* option :
-         {"--mask", "--text-file", "--chars", "--in-order", "--no-invert", "--width", "--height",
-          "--seed", "--font", "--size", "--bold", "--italic", "--underline", "--strikeout",
-          "--align", "--output", "--crlf", "--ansi", "--help"}) {
+         {"--mask",   "--text-file", "--chars",     "--in-order",  "--no-invert",
+          "--width",  "--height",    "--seed",      "--font",      "--size",
+          "--bold",   "--italic",    "--underline", "--strikeout", "--align",
+          "--output", "--crlf",      "--ansi",      "--help",      "--version"}) {
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
     }
 }

@@ -88,5 +88,16 @@ TEST(CodePageLines, SeparatorsAndUnencodableCharactersAreEncodedAsTheBoxShowsThe
     EXPECT_EQ(encodeCodePageLines(u"\u03A9\U0001F600\u0153\u0080"_qs), QByteArray("??\x9C?"));
 }
 
+// The strict reading names the first character that would become '?'.
+TEST(CodePageStrict, FindsTheFirstCharacterWithoutCode) {
+    EXPECT_EQ(findCharacterWithoutCode(u""_qs), -1);
+    EXPECT_EQ(findCharacterWithoutCode(u"Été ? €\u0153\u00FF\u0081\t"_qs), -1);
+    EXPECT_EQ(findCharacterWithoutCode(u"ab\u03A9"_qs), 2);
+    EXPECT_EQ(findCharacterWithoutCode(u"a\U0001F600"_qs), 1);
+    EXPECT_EQ(findCharacterWithoutCode(u"a\u0080"_qs), 1);  // a C1 control that 0x80 is not
+    const char16_t loneHalf[] = {u'a', 0xD800, u'b'};
+    EXPECT_EQ(findCharacterWithoutCode(QStringView(loneHalf, 3)), 1);
+}
+
 }  // namespace
 }  // namespace scrivolt
