@@ -215,9 +215,9 @@ Art convert(const CliOptions& options) {
         if (options.sourcePath == u"-") {
             QTemporaryFile copy;
             copyStandardInput(copy);
-            PictureFileToArt(copy.fileName(), settings, generator, sink);
+            PictureFileToArt(copy.fileName(), options.whiteFrom, settings, generator, sink);
         } else {
-            PictureFileToArt(options.sourcePath, settings, generator, sink);
+            PictureFileToArt(options.sourcePath, options.whiteFrom, settings, generator, sink);
         }
     } else {
         if (options.source == SourceKind::Words) {

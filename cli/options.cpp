@@ -224,6 +224,9 @@ private:
         if (mName == u"--height") {
             return readIntegerInto(kLowest, kHighest, o.height);
         }
+        if (mName == u"--threshold") {
+            return readIntegerInto(0, 255, o.whiteFrom);
+        }
         if (mName == u"--seed") {
             return readIntegerInto(0, std::numeric_limits<std::uint32_t>::max(), o.seed);
         }
@@ -346,9 +349,11 @@ QString helpText() {
                "                       de dessin par ligne du fichier (« - » : l'entrée\n"
                "                       standard ; %1 Mio au plus)\n"
                "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
-               "                       gris 128 ou plus en blanc, le reste en noir ; une image\n"
-               "                       d'un bit par pixel est prise telle quelle (« - » :\n"
-               "                       l'entrée standard)\n"
+               "                       gris --threshold ou plus : blanc, le reste noir ; une\n"
+               "                       image d'un bit par pixel est prise telle quelle\n"
+               "                       (« - » : l'entrée standard)\n"
+               "  --threshold N        gris à partir duquel un pixel est blanc, de 0 à 255\n"
+               "                       (défaut : %8) ; sans effet sur une image d'un bit\n"
                "\n"
                "Conversion :\n"
                "  --chars CHAINE       caractères utilisables (défaut : %2) ; vide : « W »\n"
@@ -392,7 +397,8 @@ QString helpText() {
         .arg(defaults.height)
         .arg(font.family)
         .arg(kMaxFontPixelSize)
-        .arg(font.pixelSize);
+        .arg(font.pixelSize)
+        .arg(kDefaultWhiteFrom);
 }
 
 }  // namespace scrivolt::cli

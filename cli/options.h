@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/codepage.h"
+#include "engine/mask_picture.h"
 #include "engine/settings.h"
 #include "engine/text_raster.h"
 
@@ -30,6 +31,7 @@ struct CliOptions {
     std::int32_t width = ConversionSettings().width;
     std::int32_t height = ConversionSettings().height;
     std::uint32_t seed = 0;
+    int whiteFrom = kDefaultWhiteFrom;  // --threshold: the grey from which a pixel is white
 
     TextFont font;
     TextAlignment alignment = TextAlignment::Left;

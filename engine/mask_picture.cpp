@@ -542,7 +542,7 @@ void setMonoPixel(uchar* line, int x) {
 }
 
 // qGray of the colour drawn over white: what the picture shows on a white page.
-bool isLightOverWhite(QRgb colour) {
+bool isLightOverWhite(QRgb colour, int whiteFrom) {
     const unsigned alpha = qAlpha(colour);
     const auto overWhite = [alpha](unsigned channel) {
         return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
@@ -550,29 +550,31 @@ bool isLightOverWhite(QRgb colour) {
     const unsigned red = overWhite(qRed(colour));
     const unsigned green = overWhite(qGreen(colour));
     const unsigned blue = overWhite(qBlue(colour));
-    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >= 128;
+    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >=
+           whiteFrom;
 }
 
 // Rows of ARGB32 (or RGB32, opaque) colours into rows of the one-bit result.
-void thresholdColourRows(const QImage& rows, bool opaque, QImage& result, int firstRow) {
+void thresholdColourRows(const QImage& rows, bool opaque, int whiteFrom, QImage& result,
+                         int firstRow) {
     for (int y = 0; y < rows.height(); ++y) {
         const auto* colours = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
         uchar* line = result.scanLine(firstRow + y);
         for (int x = 0; x < rows.width(); ++x) {
             const QRgb colour = opaque ? (colours[x] | kOpaqueBlack) : colours[x];
-            if (!isLightOverWhite(colour)) {
+            if (!isLightOverWhite(colour, whiteFrom)) {
                 setMonoPixel(line, x);
             }
         }
     }
 }
 
-void thresholdIndexed(const QImage& picture, QImage& result) {
+void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
     // An index beyond the colour table reads as black.
     std::array<bool, 256> light{};
     const QList<QRgb> table = picture.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
-        light[static_cast<std::size_t>(i)] = isLightOverWhite(table[i]);
+        light[static_cast<std::size_t>(i)] = isLightOverWhite(table[i], whiteFrom);
     }
     for (int y = 0; y < picture.height(); ++y) {
         const uchar* indexes = picture.constScanLine(y);
@@ -610,7 +612,7 @@ QImage loadAnyPictureFile(const QString& path) {
     return loadAnyPictureFile(file);
 }
 
-QImage reduceToOneBit(const QImage& picture) {
+QImage reduceToOneBit(const QImage& picture, int whiteFrom) {
     if (picture.isNull()) {
         return picture;
     }
@@ -633,13 +635,13 @@ QImage reduceToOneBit(const QImage& picture) {
 
     switch (picture.format()) {
         case QImage::Format_Indexed8:
-            thresholdIndexed(picture, result);
+            thresholdIndexed(picture, whiteFrom, result);
             break;
         case QImage::Format_RGB32:
-            thresholdColourRows(picture, true, result, 0);
+            thresholdColourRows(picture, true, whiteFrom, result, 0);
             break;
         case QImage::Format_ARGB32:
-            thresholdColourRows(picture, false, result, 0);
+            thresholdColourRows(picture, false, whiteFrom, result, 0);
             break;
         default: {
             // Any other format is converted a band of rows at a time, so memory stays small
@@ -652,7 +654,7 @@ QImage reduceToOneBit(const QImage& picture) {
                 if (band.isNull()) {
                     throw EOutOfResources();
                 }
-                thresholdColourRows(band, false, result, y);
+                thresholdColourRows(band, false, whiteFrom, result, y);
             }
             break;
         }
@@ -665,7 +667,7 @@ bool isOneBit(const QImage& picture) {
            (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB);
 }
 
-void PictureFileToArt(const QString& path, const ConversionSettings& settings,
+void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
                       PickGenerator& generator, const LineSink& sink) {
     QFile file(path);
     openPictureFile(file);
@@ -681,7 +683,7 @@ void PictureFileToArt(const QString& path, const ConversionSettings& settings,
             failLoading(kInvalid);
         }
     }
-    BitmapToText(reduceToOneBit(loadAnyPictureFile(file)), settings, generator, sink);
+    BitmapToText(reduceToOneBit(loadAnyPictureFile(file), whiteFrom), settings, generator, sink);
 }
 
 }  // namespace scrivolt

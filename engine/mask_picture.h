@@ -20,17 +20,22 @@ QImage loadBitmapFile(const QString& path);
 // checks for BMP files. Throws EPictureLoadError.
 QImage loadAnyPictureFile(const QString& path);
 
+// The grey level (qGray, 0 to 255) from which a pixel of a picture that is not one-bit counts
+// as white.
+inline constexpr int kDefaultWhiteFrom = 128;
+
 // One bit per pixel. A one-bit picture keeps every pixel's colour exactly (colour table
 // included, made exactly two entries long); any other becomes white (0xFFFFFF) where its grey
-// value (qGray) is 128 or more, else black, with the colour table [white, black]. A
+// value (qGray) is whiteFrom or more, else black, with the colour table [white, black]. A
 // translucent pixel is first drawn over white, as the picture shows on a white page.
 // Throws EOutOfResources when the one-bit picture cannot be allocated.
-QImage reduceToOneBit(const QImage& picture);
+QImage reduceToOneBit(const QImage& picture, int whiteFrom = kDefaultWhiteFrom);
 
-// Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path))) does, with
+// Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path), whiteFrom))
+// does, with
 // the same checks and messages; a one-bit BMP is read row by row as the conversion goes, each
 // byte once, and is never held whole. Throws EPictureLoadError, or as BitmapToText.
-void PictureFileToArt(const QString& path, const ConversionSettings& settings,
+void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
                       PickGenerator& generator, const LineSink& sink);
 
 // Whether a picture is a loaded mask, of one bit per pixel.

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         try {
             scrivolt::PickGenerator generator;
-            scrivolt::PictureFileToArt(path, settings, generator, collect(streamed));
+            scrivolt::PictureFileToArt(path, scrivolt::kDefaultWhiteFrom, settings, generator,
+                                       collect(streamed));
         } catch (const scrivolt::EPictureLoadError&) {
             streamedFailed = true;
         } catch (const scrivolt::EOutOfResources&) {

@@ -16,6 +16,7 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/line_breaks.h"
+#include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "tests/support/bmp_fixture.h"
@@ -595,6 +596,38 @@ TEST_F(CliRunTest, NoSourceFromATerminalIsAUsageError) {
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().contains(
         "scrivolt-cli : aucun texte ni image à convertir"));
+}
+
+// A grey picture's art follows the threshold as the engine's reduction does.
+TEST_F(CliRunTest, ThresholdSetsTheGreyFromWhichPixelsAreWhite) {
+    QImage picture(40, 10, QImage::Format_RGB32);
+    for (int x = 0; x < 40; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            picture.setPixel(x, y, qRgb(x * 6, x * 6, x * 6));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "png"));
+    write("ramp.png", bytes);
+    for (int whiteFrom : {0, 60, 128, 255}) {
+        SCOPED_TRACE(whiteFrom);
+        const RunResult result =
+            run({QStringLiteral("--mask"), QStringLiteral("ramp.png"), QStringLiteral("--width"),
+                 QStringLiteral("40"), QStringLiteral("--height"), QStringLiteral("2"),
+                 QStringLiteral("--crlf"), QStringLiteral("--ansi"), QStringLiteral("--threshold"),
+                 QString::number(whiteFrom)});
+        QByteArray expected;
+        PickGenerator generator(0);
+        ConversionSettings settings;
+        settings.width = 40;
+        settings.height = 2;
+        BitmapToText(reduceToOneBit(picture, whiteFrom), settings, generator,
+                     [&](const QByteArray& line) { expected.append(line).append("\r\n"); });
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, expected);
+    }
 }
 
 TEST_F(CliRunTest, VersionIsTheProgramsNameAndVersion) {

@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(o.source, SourceKind::Mask);
                     EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
                 }},
+        RunCase{"Threshold", argumentsOf({"--threshold", "0", "--mask", "a.png"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
+        RunCase{"ThresholdDefault", argumentsOf({"x"}),
+                [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
         RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
                 [](const CliOptions& o) { EXPECT_FALSE(o.outputPath.has_value()); }},
         RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
@@ -220,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "la valeur de --size doit être un entier de 1 à 4000 : « 0 »"},
         ErrorCase{"SizeAboveTheLargestDrawn", argumentsOf({"--size", "4001", "x"}),
                   "la valeur de --size doit être un entier de 1 à 4000 : « 4001 »"},
+        ErrorCase{"ThresholdAbove255", argumentsOf({"--threshold", "256", "x"}),
+                  "la valeur de --threshold doit être un entier de 0 à 255 : « 256 »"},
+        ErrorCase{"ThresholdNegative", argumentsOf({"--threshold=-1", "x"}),
+                  "la valeur de --threshold doit être un entier de 0 à 255 : « -1 »"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -430,10 +430,11 @@ TEST_F(MaskPictureTest, PictureConvertedAsItIsReadGivesTheArtOfTheLoadedPicture)
                 settings.width = width;
                 settings.height = height;
                 settings.inverse = inverse;
-                const auto streamed =
-                    artOf([&](const ConversionSettings& s, PickGenerator& g,
-                              const LineSink& sink) { PictureFileToArt(path, s, g, sink); },
-                          settings);
+                const auto streamed = artOf(
+                    [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
+                        PictureFileToArt(path, kDefaultWhiteFrom, s, g, sink);
+                    },
+                    settings);
                 const auto loaded = artOf(
                     [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
                         BitmapToText(reduceToOneBit(loadAnyPictureFile(path)), s, g, sink);
@@ -446,9 +447,11 @@ TEST_F(MaskPictureTest, PictureConvertedAsItIsReadGivesTheArtOfTheLoadedPicture)
     const ConversionSettings settings;
     const QString colour = write(QStringLiteral("couleur.bmp"),
                                  makeBmp(trueColourLayout({{kWhite, kBlack}, {kBlack, kWhite}})));
-    EXPECT_EQ(artOf([&](const ConversionSettings& s, PickGenerator& g,
-                        const LineSink& sink) { PictureFileToArt(colour, s, g, sink); },
-                    settings),
+    EXPECT_EQ(artOf(
+                  [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
+                      PictureFileToArt(colour, kDefaultWhiteFrom, s, g, sink);
+                  },
+                  settings),
               artOf(
                   [&](const ConversionSettings& s, PickGenerator& g, const LineSink& sink) {
                       BitmapToText(reduceToOneBit(loadAnyPictureFile(colour)), s, g, sink);
@@ -458,7 +461,8 @@ TEST_F(MaskPictureTest, PictureConvertedAsItIsReadGivesTheArtOfTheLoadedPicture)
     const QString cutFile = write(QStringLiteral("coupe.bmp"), cut(makeBmp(layout), 1));
     PickGenerator generator;
     EXPECT_EQ(loadFailure([&] {
-                  PictureFileToArt(cutFile, settings, generator, [](const QByteArray&) {});
+                  PictureFileToArt(cutFile, kDefaultWhiteFrom, settings, generator,
+                                   [](const QByteArray&) {});
                   return QImage();
               }),
               loadFailure([&] { return loadAnyPictureFile(cutFile); }));
@@ -658,6 +662,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 // --- Reduction of pictures in memory ----------------------------------------------------------
+
+// The grey level from which a pixel is white: at, just above and at the ends of the range; a
+// one-bit picture is taken as it is whatever the level.
+TEST(ReduceToOneBitTest, WhiteFromTheGivenGreyLevel) {
+    QImage grey(3, 1, QImage::Format_RGB32);
+    grey.setPixel(0, 0, qRgb(100, 100, 100));
+    grey.setPixel(1, 0, qRgb(0, 0, 0));
+    grey.setPixel(2, 0, qRgb(255, 255, 255));
+    const auto whites = [&grey](int whiteFrom) {
+        const QImage mask = reduceToOneBit(grey, whiteFrom);
+        return QString::number(mask.pixelIndex(0, 0)) + QString::number(mask.pixelIndex(1, 0)) +
+               QString::number(mask.pixelIndex(2, 0));
+    };
+    // Index 0 is white, 1 black.
+    EXPECT_EQ(whites(kDefaultWhiteFrom), QStringLiteral("110"));
+    EXPECT_EQ(whites(100), QStringLiteral("010"));
+    EXPECT_EQ(whites(101), QStringLiteral("110"));
+    EXPECT_EQ(whites(0), QStringLiteral("000"));
+    EXPECT_EQ(whites(255), QStringLiteral("110"));
+    QImage oneBit(2, 1, QImage::Format_Mono);
+    oneBit.setColorTable({kBlack, kWhite});
+    oneBit.setPixel(0, 0, 0);
+    oneBit.setPixel(1, 0, 1);
+    for (int whiteFrom : {0, 255}) {
+        const QImage mask = reduceToOneBit(oneBit, whiteFrom);
+        EXPECT_EQ(mask.pixelIndex(0, 0), 0);
+        EXPECT_EQ(mask.pixelIndex(1, 0), 1);
+        EXPECT_EQ(mask.colorTable(), oneBit.colorTable());
+    }
+}
 
 TEST(ReduceToOneBitTest, OneBitPicturesComeBackAsTheyAre) {
     for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
