@@ -2,6 +2,7 @@
 // same engine as the window. The whole result is made in memory before a single byte is
 // written, so a failed conversion writes nothing.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -179,7 +180,21 @@ struct Art {
     QByteArray bytes;
     std::int64_t emptyLines = 0;
     QByteArray lineEnd;
+    QString note;  // the source's and the grid's sizes, for --verbose
 };
+
+// The width both automatic sides fit: the terminal's when standard output is one, else
+// $COLUMNS, else 80.
+std::int32_t terminalWidth() {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0) {
+        return size.ws_col;
+    }
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 80;
+}
 
 Art convert(const CliOptions& options) {
     ConversionSettings settings;
@@ -193,11 +208,25 @@ Art convert(const CliOptions& options) {
     const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
     Art art;
     art.lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    const bool hasCells = settings.width > 0 && settings.height > 0;
-    if (hasCells && std::int64_t{settings.height} * settings.width <= kMaxGridCells) {
-        art.bytes.reserve(static_cast<qsizetype>(settings.height) *
-                          (settings.width + art.lineEnd.size()));
-    }
+    bool hasCells = false;
+    // Once the source's size is known: the sides left to its aspect, then room for the art.
+    const GridFit fit{options.widthAuto,
+                      options.heightAuto || (options.widthAuto && !options.heightGiven),
+                      options.cellRatio, terminalWidth()};
+    const GridFitter fitter = [&](std::int64_t sourceWidth, std::int64_t sourceHeight,
+                                  ConversionSettings& fitted) {
+        fitGrid(fit, sourceWidth, sourceHeight, fitted);
+        hasCells = fitted.width > 0 && fitted.height > 0;
+        if (hasCells && std::int64_t{fitted.height} * fitted.width <= kMaxGridCells) {
+            art.bytes.reserve(static_cast<qsizetype>(fitted.height) *
+                              (fitted.width + art.lineEnd.size()));
+        }
+        art.note = QStringLiteral("source de %1 x %2 pixels, grille de %3 x %4 caractères")
+                       .arg(sourceWidth)
+                       .arg(sourceHeight)
+                       .arg(fitted.width)
+                       .arg(fitted.height);
+    };
     const LineSink sink = [&](const QByteArray& line) {
         if (!hasCells) {
             ++art.emptyLines;
@@ -215,21 +244,22 @@ Art convert(const CliOptions& options) {
         if (options.sourcePath == u"-") {
             QTemporaryFile copy;
             copyStandardInput(copy);
-            PictureFileToArt(copy.fileName(), options.whiteFrom, settings, generator, sink);
+            PictureFileToArt(copy.fileName(), options.whiteFrom, settings, generator, sink, fitter);
         } else {
-            PictureFileToArt(options.sourcePath, options.whiteFrom, settings, generator, sink);
+            PictureFileToArt(options.sourcePath, options.whiteFrom, settings, generator, sink,
+                             fitter);
         }
     } else {
         if (options.source == SourceKind::Words) {
             // The words are one line, whatever they hold.
             TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
-                      options.alignment, settings, generator, sink);
+                      options.alignment, settings, generator, sink, fitter);
         } else {
             // The text is held once, as read; its lines are read in place.
             const QByteArray text =
                 codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
             CrLfTextLines lines(text);
-            TextToArt(lines, options.font, options.alignment, settings, generator, sink);
+            TextToArt(lines, options.font, options.alignment, settings, generator, sink, fitter);
         }
     }
     return art;
@@ -336,6 +366,9 @@ int run(const CliOptions& options) {
     } catch (const std::bad_alloc&) {
         printError(QString::fromUtf8(EOutOfResources().what()));
         return kExitConversionFailed;
+    }
+    if (options.verbose && !output.note.isEmpty()) {
+        printError(output.note);
     }
 
     if (!options.outputPath) {

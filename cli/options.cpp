@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <QLocale>
 #include <QStringView>
 #include <limits>
 #include <optional>
@@ -181,6 +182,42 @@ private:
         return text.has_value();
     }
 
+    // A grid side: "auto", or a whole number.
+    bool readSide(std::int64_t low, std::int64_t high, std::int32_t& side, bool& isAuto) {
+        if (mInlineValue ? *mInlineValue == u"auto"
+                         : (mNext < mArguments.size() && mArguments[mNext] == u"auto")) {
+            if (!mInlineValue) {
+                ++mNext;
+            }
+            isAuto = true;
+            return true;
+        }
+        isAuto = false;
+        std::int64_t number = 0;
+        if (!readInteger(low, high, number)) {
+            return false;
+        }
+        side = static_cast<std::int32_t>(number);
+        return true;
+    }
+
+    // A cell's height over its width: a decimal number, with a point or a comma.
+    bool readCellRatio() {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        bool ok = false;
+        const double ratio = QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok);
+        if (!ok || !(ratio >= 0.1 && ratio <= 100)) {
+            return fail(QStringLiteral("la valeur de --cell-ratio doit être un nombre de 0,1 à "
+                                       "100 : %1")
+                            .arg(quoted(*text)));
+        }
+        mResult.options.cellRatio = ratio;
+        return true;
+    }
+
     template <class Integer>
     bool readIntegerInto(std::int64_t low, std::int64_t high, Integer& target) {
         std::int64_t number = 0;
@@ -219,10 +256,14 @@ private:
             return readFlag(o.inverse, false);
         }
         if (mName == u"--width") {
-            return readIntegerInto(kLowest, kHighest, o.width);
+            return readSide(kLowest, kHighest, o.width, o.widthAuto);
         }
         if (mName == u"--height") {
-            return readIntegerInto(kLowest, kHighest, o.height);
+            o.heightGiven = true;
+            return readSide(kLowest, kHighest, o.height, o.heightAuto);
+        }
+        if (mName == u"--cell-ratio") {
+            return readCellRatio();
         }
         if (mName == u"--threshold") {
             return readIntegerInto(0, 255, o.whiteFrom);
@@ -292,6 +333,9 @@ private:
         if (mName == u"--ansi") {
             return readFlag(o.ansi, true);
         }
+        if (mName == u"--verbose" || mName == u"-v") {
+            return readFlag(o.verbose, true);
+        }
         return std::nullopt;
     }
 
@@ -341,7 +385,7 @@ QString helpText() {
                "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
                "Une seule source par appel : les mots TEXTE (joints par une espace, en une "
                "ligne),\n"
-               "un fichier texte ou une image ; sans source, le texte est lu sur l'entrée "
+               "un fichier texte ou une image ; sans source, le texte est lu sur l'entrée\n"
                "standard.\n"
                "\n"
                "Source :\n"
@@ -360,10 +404,15 @@ QString helpText() {
                "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
                "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
                "                       comme « 1 / x » coché)\n"
-               "  --width N            largeur en caractères, entier signé de 32 bits (défaut : "
-               "%3)\n"
-               "  --height N           hauteur en caractères, entier signé de 32 bits (défaut : "
-               "%4)\n"
+               "  --width N|auto       largeur en caractères, entier signé de 32 bits\n"
+               "                       (défaut : %3) ;\n"
+               "                       auto : d'après la hauteur donnée et les proportions de\n"
+               "                       la source, sinon la largeur du terminal\n"
+               "  --height N|auto      hauteur en caractères, entier signé de 32 bits\n"
+               "                       (défaut : %4) ;\n"
+               "                       auto : d'après la largeur et les proportions de la source\n"
+               "  --cell-ratio R       hauteur d'un caractère sur sa largeur, pour auto, de 0,1\n"
+               "                       à 100 (défaut : 2)\n"
                "  --seed N             état du générateur avant le premier tirage, de 0 à\n"
                "                       4294967295 (défaut : 0)\n"
                "\n"
@@ -381,6 +430,8 @@ QString helpText() {
                "  --crlf               fins de ligne CR LF (défaut : LF)\n"
                "  --ansi               texte lu et écrit en Windows-1252 (défaut : UTF-8) ;\n"
                "                       --crlf --ansi donne les octets qu'enregistre la fenêtre\n"
+               "  -v, --verbose        indique sur la sortie d'erreur la taille de la source et\n"
+               "                       celle de la grille\n"
                "  -h, --help           affiche cette aide\n"
                "  --version            affiche le nom et la version du programme\n"
                "\n"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/codepage.h"
+#include "engine/grid_fit.h"
 #include "engine/mask_picture.h"
 #include "engine/settings.h"
 #include "engine/text_raster.h"
@@ -30,6 +31,13 @@ struct CliOptions {
     bool inverse = ConversionSettings().inverse;
     std::int32_t width = ConversionSettings().width;
     std::int32_t height = ConversionSettings().height;
+    // "auto": the side follows the source's aspect (GridFit); the width alone follows the
+    // height when the height is given, else both fit the terminal's width.
+    bool widthAuto = false;
+    bool heightAuto = false;
+    bool heightGiven = false;
+    double cellRatio = GridFit().cellRatio;
+    bool verbose = false;
     std::uint32_t seed = 0;
     int whiteFrom = kDefaultWhiteFrom;  // --threshold: the grey from which a pixel is white
 

@@ -667,14 +667,18 @@ bool isOneBit(const QImage& picture) {
            (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB);
 }
 
-void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
-                      PickGenerator& generator, const LineSink& sink) {
+void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& wanted,
+                      PickGenerator& generator, const LineSink& sink, const GridFitter& fitGrid) {
+    ConversionSettings settings = wanted;
     QFile file(path);
     openPictureFile(file);
     if (startsAsBitmap(file)) {
         const BitmapLayout layout = readBitmapLayout(file);
         checkBitmapComplete(file, layout);
         if (layout.bitCount == 1) {
+            if (fitGrid) {
+                fitGrid(layout.width, layout.height, settings);
+            }
             BitmapFileRows rows(file, layout);
             internal::BitmapToText(rows, settings, generator, sink);
             return;
@@ -683,7 +687,11 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
             failLoading(kInvalid);
         }
     }
-    BitmapToText(reduceToOneBit(loadAnyPictureFile(file), whiteFrom), settings, generator, sink);
+    const QImage mask = reduceToOneBit(loadAnyPictureFile(file), whiteFrom);
+    if (fitGrid) {
+        fitGrid(mask.width(), mask.height(), settings);
+    }
+    BitmapToText(mask, settings, generator, sink);
 }
 
 }  // namespace scrivolt

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include "engine/grid_fit.h"
 #include "engine/picker.h"
 #include "engine/settings.h"
 
@@ -35,8 +36,10 @@ QImage reduceToOneBit(const QImage& picture, int whiteFrom = kDefaultWhiteFrom);
 // does, with
 // the same checks and messages; a one-bit BMP is read row by row as the conversion goes, each
 // byte once, and is never held whole. Throws EPictureLoadError, or as BitmapToText.
+// fitGrid, when given, may change the grid's size once the picture's size is known.
 void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
-                      PickGenerator& generator, const LineSink& sink);
+                      PickGenerator& generator, const LineSink& sink,
+                      const GridFitter& fitGrid = {});
 
 // Whether a picture is a loaded mask, of one bit per pixel.
 bool isOneBit(const QImage& picture);

@@ -737,10 +737,15 @@ bool CrLfTextLines::nextLine(QByteArrayView& line) {
 }
 
 void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignment,
-               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
+               const ConversionSettings& wanted, PickGenerator& generator, const LineSink& sink,
+               const GridFitter& fitGrid) {
     // Measured with the default fill; the fill changes no measure.
     TextLineRenderer measure(font);
     const internal::TextRasterExtent extent = internal::measureTextRaster(lines, measure);
+    ConversionSettings settings = wanted;
+    if (fitGrid) {
+        fitGrid(extent.width, extent.height, settings);
+    }
     // Large glyphs are filled row by row when the grid samples fewer than one raster row in
     // kRowsPerSampleForRowFill, whole when it samples them densely.
     const bool sparse =
@@ -752,9 +757,10 @@ void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignm
 }
 
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
-               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink) {
+               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink,
+               const GridFitter& fitGrid) {
     HeldTextLines source(lines);
-    TextToArt(source, font, alignment, settings, generator, sink);
+    TextToArt(source, font, alignment, settings, generator, sink, fitGrid);
 }
 
 }  // namespace scrivolt

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/grid_fit.h"
 #include "engine/picker.h"
 #include "engine/settings.h"
 
@@ -77,11 +78,14 @@ private:
 // Throws EOutOfResources like BitmapToText, or when one row of the raster cannot be held.
 // Needs a QGuiApplication (fonts). Memory is bounded by the grid and a few lines, whatever the
 // number of lines.
+// fitGrid, when given, may change the grid's size once the raster's size is known.
 void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignment,
-               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink);
+               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink,
+               const GridFitter& fitGrid = {});
 
 // The same for lines held one by one.
 void TextToArt(const std::vector<QByteArray>& lines, const TextFont& font, TextAlignment alignment,
-               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink);
+               const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink,
+               const GridFitter& fitGrid = {});
 
 }  // namespace scrivolt

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +77,15 @@ public:
     }
 
     // Runs the program without any Qt setting in its environment: it chooses its platform.
-    RunResult run(const QStringList& arguments, const QByteArray& input = {}) const {
+    // The terminal width the program falls back on is set by columns ("" for none).
+    RunResult run(const QStringList& arguments, const QByteArray& input = {},
+                  const QString& columns = {}) const {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("COLUMNS"));
+        if (!columns.isEmpty()) {
+            environment.insert(QStringLiteral("COLUMNS"), columns);
+        }
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -596,6 +603,94 @@ TEST_F(CliRunTest, NoSourceFromATerminalIsAUsageError) {
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().contains(
         "scrivolt-cli : aucun texte ni image à convertir"));
+}
+
+// --- Automatic sizes -------------------------------------------------------------------------
+
+struct AutoSizeCase {
+    const char* name;
+    QStringList arguments;
+    QString columns;  // COLUMNS in the environment, "" for none
+    int width;        // the art's size
+    int height;
+};
+
+class CliAutoSizeTest : public CliRunTest, public ::testing::WithParamInterface<AutoSizeCase> {};
+
+// A 48 x 20 picture and a line of text: the art's size, and the size --verbose tells.
+TEST_P(CliAutoSizeTest, KeepsTheSourcesProportions) {
+    const AutoSizeCase& c = GetParam();
+    write("motif.png", pictureBytes("png"));
+    const RunResult result =
+        run(argumentsOf({"--mask", "motif.png", "-v"}) + c.arguments, {}, c.columns);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QList<QByteArray> lines = result.out.split('\n');
+    ASSERT_EQ(lines.size(), c.height + 1);  // the last break ends the last line
+    EXPECT_EQ(lines.front().size(), c.width);
+    EXPECT_EQ(result.err, QStringLiteral("scrivolt-cli : source de 48 x 20 pixels, grille de %1 x "
+                                         "%2 caractères\n")
+                              .arg(c.width)
+                              .arg(c.height)
+                              .toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CliAutoSizeTest,
+    ::testing::Values(
+        AutoSizeCase{"GivenSizes", argumentsOf({"--width", "7", "--height", "3"}), {}, 7, 3},
+        AutoSizeCase{
+            "HeightFromWidth", argumentsOf({"--width", "48", "--height", "auto"}), {}, 48, 10},
+        AutoSizeCase{
+            "WidthFromHeight", argumentsOf({"--width", "auto", "--height", "10"}), {}, 48, 10},
+        AutoSizeCase{"WidthAloneFitsColumns", argumentsOf({"--width", "auto"}),
+                     QStringLiteral("30"), 30, 6},
+        AutoSizeCase{"BothAutoWithoutColumnsFit80",
+                     argumentsOf({"--width=auto", "--height=auto"}),
+                     {},
+                     80,
+                     17},
+        AutoSizeCase{"ColumnsNotANumberIgnored", argumentsOf({"--width=auto", "--height=auto"}),
+                     QStringLiteral("wide"), 80, 17},
+        AutoSizeCase{"SquareCells",
+                     argumentsOf({"--width", "48", "--height", "auto", "--cell-ratio", "1"}),
+                     {},
+                     48,
+                     20}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// On a terminal, both automatic sides fit its columns, not $COLUMNS.
+TEST_F(CliRunTest, AutomaticWidthOnATerminalIsItsWidth) {
+    write("motif.png", pictureBytes("png"));
+    QProcess process;
+    process.setWorkingDirectory(mFolder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("30"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("script"),
+                  {QStringLiteral("-qec"),
+                   QStringLiteral("stty cols 57; '%1' --mask motif.png --width auto")
+                       .arg(QStringLiteral(SCRIVOLT_CLI)),
+                   QStringLiteral("/dev/null")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(QByteArray(lines.front()).replace('\r', "").size(), 57);
+}
+
+TEST_F(CliRunTest, AutomaticHeightFollowsTheTextRaster) {
+    const RunResult result = run(argumentsOf({"--width", "60", "--height", "auto", "-v", "Salut"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // The raster of one line: its advance and the font's height.
+    const QByteArray note = result.err;
+    ASSERT_TRUE(note.startsWith("scrivolt-cli : source de ")) << note.toStdString();
+    const QList<QByteArray> words = note.split(' ');
+    const double rasterWidth = words[4].toDouble();
+    const double rasterHeight = words[6].toDouble();
+    const int expected = static_cast<int>(std::lround(60 * rasterHeight / (rasterWidth * 2)));
+    EXPECT_EQ(result.out.count('\n'), expected);
 }
 
 // A grey picture's art follows the threshold as the engine's reduction does.

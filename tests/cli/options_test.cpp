@@ -53,113 +53,161 @@ TEST_P(ParseRunTest, SetsTheOption) {
     GetParam().check(parsed.options);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, ParseRunTest,
-    ::testing::Values(
-        RunCase{
-            "WordsJoinedBySingleSpaces", argumentsOf({"un", "deux  trois", "", "é"}),
-            [](const CliOptions& o) { EXPECT_EQ(o.words, QStringLiteral("un deux  trois  é")); }},
-        RunCase{"WordsAroundOptions", argumentsOf({"un", "--width", "3", "deux"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.words, QStringLiteral("un deux"));
-                    EXPECT_EQ(o.width, 3);
-                }},
-        RunCase{"DoubleDashEndsOptions", argumentsOf({"--", "--width", "-x", "-"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.words, QStringLiteral("--width -x -"));
-                    EXPECT_EQ(o.width, 80);
-                }},
-        RunCase{"LoneDashIsAWord", argumentsOf({"-"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.words, QStringLiteral("-")); }},
-        RunCase{"EmptyWordIsAText", argumentsOf({""}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.source, SourceKind::Words);
-                    EXPECT_EQ(o.words, QString());
-                }},
-        // No source: the text is standard input (the program refuses a terminal there).
-        RunCase{"NoSourceReadsStandardInput",
-                {},
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.source, SourceKind::TextFile);
-                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                    EXPECT_TRUE(o.sourceImplied);
-                }},
-        RunCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
-                [](const CliOptions& o) {
-                    EXPECT_TRUE(o.sourceImplied);
-                    EXPECT_EQ(o.width, 3);
-                }},
-        RunCase{"NamedStandardInputIsNotImplied", argumentsOf({"--text-file", "-"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                    EXPECT_FALSE(o.sourceImplied);
-                }},
-        RunCase{"MaskFromStandardInput", argumentsOf({"--mask", "-"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.source, SourceKind::Mask);
-                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                }},
-        RunCase{"Threshold", argumentsOf({"--threshold", "0", "--mask", "a.png"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
-        RunCase{"ThresholdDefault", argumentsOf({"x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
-        RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
-                [](const CliOptions& o) { EXPECT_FALSE(o.outputPath.has_value()); }},
-        RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.source, SourceKind::Mask);
-                    EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
-                }},
-        RunCase{"TextFileStandardInput", argumentsOf({"--text-file=-"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.source, SourceKind::TextFile);
-                    EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                }},
-        RunCase{"CharsEmpty", argumentsOf({"--chars", "", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
-        RunCase{"CharsInlineEmpty", argumentsOf({"--chars=", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
-        RunCase{"CharsStartingWithDash", argumentsOf({"--chars", "-=€", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.chars, QStringLiteral("-=€")); }},
-        RunCase{"CharsWithEquals", argumentsOf({"--chars==a", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.chars, QStringLiteral("=a")); }},
-        RunCase{"Flags",
-                argumentsOf({"--in-order", "--no-invert", "--crlf", "--ansi", "--bold", "--italic",
-                             "--underline", "--strikeout", "x"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.pickMode, PickMode::InOrder);
-                    EXPECT_FALSE(o.inverse);
-                    EXPECT_TRUE(o.crlf && o.ansi);
-                    EXPECT_TRUE(o.font.bold && o.font.italic && o.font.underline &&
-                                o.font.strikeout);
-                }},
-        RunCase{"NegativeAndZeroSizes", argumentsOf({"--width", "-5", "--height=0", "x"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.width, -5);
-                    EXPECT_EQ(o.height, 0);
-                }},
-        RunCase{"SizeLimits",
-                argumentsOf({"--width", "-2147483648", "--height", "+2147483647", "x"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.width, INT32_MIN);
-                    EXPECT_EQ(o.height, INT32_MAX);
-                }},
-        RunCase{"LastValueWins", argumentsOf({"--width", "3", "--width", "4", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.width, 4); }},
-        RunCase{"LargestSeed", argumentsOf({"--seed", "4294967295", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
-        RunCase{"Font",
-                argumentsOf({"--font", "DejaVu Serif", "--size", "200", "--align", "right", "x"}),
-                [](const CliOptions& o) {
-                    EXPECT_EQ(o.font.family, QStringLiteral("DejaVu Serif"));
-                    EXPECT_EQ(o.font.pixelSize, 200);
-                    EXPECT_EQ(o.alignment, TextAlignment::Right);
-                }},
-        RunCase{"AlignCenter", argumentsOf({"--align=center", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.alignment, TextAlignment::Center); }},
-        RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
-                [](const CliOptions& o) { EXPECT_EQ(o.outputPath, QStringLiteral("out.txt")); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
+                         ::testing::Values(
+                             RunCase{"WordsJoinedBySingleSpaces",
+                                     argumentsOf({"un", "deux  trois", "", "é"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.words, QStringLiteral("un deux  trois  é"));
+                                     }},
+                             RunCase{"WordsAroundOptions",
+                                     argumentsOf({"un", "--width", "3", "deux"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.words, QStringLiteral("un deux"));
+                                         EXPECT_EQ(o.width, 3);
+                                     }},
+                             RunCase{"DoubleDashEndsOptions",
+                                     argumentsOf({"--", "--width", "-x", "-"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.words, QStringLiteral("--width -x -"));
+                                         EXPECT_EQ(o.width, 80);
+                                     }},
+                             RunCase{"LoneDashIsAWord", argumentsOf({"-"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.words, QStringLiteral("-"));
+                                     }},
+                             RunCase{"EmptyWordIsAText", argumentsOf({""}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.source, SourceKind::Words);
+                                         EXPECT_EQ(o.words, QString());
+                                     }},
+                             // No source: the text is standard input (the program refuses a
+                             // terminal there).
+                             RunCase{"NoSourceReadsStandardInput",
+                                     {},
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.source, SourceKind::TextFile);
+                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                         EXPECT_TRUE(o.sourceImplied);
+                                     }},
+                             RunCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_TRUE(o.sourceImplied);
+                                         EXPECT_EQ(o.width, 3);
+                                     }},
+                             RunCase{"NamedStandardInputIsNotImplied",
+                                     argumentsOf({"--text-file", "-"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                         EXPECT_FALSE(o.sourceImplied);
+                                     }},
+                             RunCase{"MaskFromStandardInput", argumentsOf({"--mask", "-"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.source, SourceKind::Mask);
+                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                     }},
+                             RunCase{"Threshold",
+                                     argumentsOf({"--threshold", "0", "--mask", "a.png"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
+                             RunCase{"ThresholdDefault", argumentsOf({"x"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
+                             RunCase{"WidthAuto", argumentsOf({"--width", "auto", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_TRUE(o.widthAuto);
+                                         EXPECT_FALSE(o.heightAuto);
+                                         EXPECT_FALSE(o.heightGiven);
+                                     }},
+                             RunCase{"HeightAutoInline", argumentsOf({"--height=auto", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_TRUE(o.heightAuto);
+                                         EXPECT_TRUE(o.heightGiven);
+                                     }},
+                             RunCase{"LaterNumberUndoesAuto",
+                                     argumentsOf({"--width", "auto", "--width", "9", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_FALSE(o.widthAuto);
+                                         EXPECT_EQ(o.width, 9);
+                                     }},
+                             RunCase{
+                                 "CellRatioWithAComma", argumentsOf({"--cell-ratio", "1,5", "x"}),
+                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 1.5); }},
+                             RunCase{
+                                 "CellRatioWithAPoint", argumentsOf({"--cell-ratio=2.25", "x"}),
+                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 2.25); }},
+                             RunCase{"Verbose", argumentsOf({"-v", "x"}),
+                                     [](const CliOptions& o) { EXPECT_TRUE(o.verbose); }},
+                             RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_FALSE(o.outputPath.has_value());
+                                     }},
+                             RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.source, SourceKind::Mask);
+                                         EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
+                                     }},
+                             RunCase{"TextFileStandardInput", argumentsOf({"--text-file=-"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.source, SourceKind::TextFile);
+                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                     }},
+                             RunCase{"CharsEmpty", argumentsOf({"--chars", "", "x"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
+                             RunCase{"CharsInlineEmpty", argumentsOf({"--chars=", "x"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
+                             RunCase{"CharsStartingWithDash", argumentsOf({"--chars", "-=€", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.chars, QStringLiteral("-=€"));
+                                     }},
+                             RunCase{"CharsWithEquals", argumentsOf({"--chars==a", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.chars, QStringLiteral("=a"));
+                                     }},
+                             RunCase{"Flags",
+                                     argumentsOf({"--in-order", "--no-invert", "--crlf", "--ansi",
+                                                  "--bold", "--italic", "--underline",
+                                                  "--strikeout", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.pickMode, PickMode::InOrder);
+                                         EXPECT_FALSE(o.inverse);
+                                         EXPECT_TRUE(o.crlf && o.ansi);
+                                         EXPECT_TRUE(o.font.bold && o.font.italic &&
+                                                     o.font.underline && o.font.strikeout);
+                                     }},
+                             RunCase{"NegativeAndZeroSizes",
+                                     argumentsOf({"--width", "-5", "--height=0", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.width, -5);
+                                         EXPECT_EQ(o.height, 0);
+                                     }},
+                             RunCase{"SizeLimits",
+                                     argumentsOf({"--width", "-2147483648", "--height",
+                                                  "+2147483647", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.width, INT32_MIN);
+                                         EXPECT_EQ(o.height, INT32_MAX);
+                                     }},
+                             RunCase{"LastValueWins",
+                                     argumentsOf({"--width", "3", "--width", "4", "x"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.width, 4); }},
+                             RunCase{"LargestSeed", argumentsOf({"--seed", "4294967295", "x"}),
+                                     [](const CliOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
+                             RunCase{"Font",
+                                     argumentsOf({"--font", "DejaVu Serif", "--size", "200",
+                                                  "--align", "right", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.font.family, QStringLiteral("DejaVu Serif"));
+                                         EXPECT_EQ(o.font.pixelSize, 200);
+                                         EXPECT_EQ(o.alignment, TextAlignment::Right);
+                                     }},
+                             RunCase{"AlignCenter", argumentsOf({"--align=center", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.alignment, TextAlignment::Center);
+                                     }},
+                             RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
+                                     }}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ErrorCase {
     const char* name;
@@ -228,6 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "la valeur de --threshold doit être un entier de 0 à 255 : « 256 »"},
         ErrorCase{"ThresholdNegative", argumentsOf({"--threshold=-1", "x"}),
                   "la valeur de --threshold doit être un entier de 0 à 255 : « -1 »"},
+        ErrorCase{"HeightNeitherAutoNorInteger", argumentsOf({"--height", "Auto", "x"}),
+                  "la valeur de --height doit être un entier de -2147483648 à 2147483647 : "
+                  "« Auto »"},
+        ErrorCase{"CellRatioZero", argumentsOf({"--cell-ratio", "0", "x"}),
+                  "la valeur de --cell-ratio doit être un nombre de 0,1 à 100 : « 0 »"},
+        ErrorCase{"CellRatioNotANumber", argumentsOf({"--cell-ratio", "nan", "x"}),
+                  "la valeur de --cell-ratio doit être un nombre de 0,1 à 100 : « nan »"},
+        ErrorCase{"VerboseTakesNoValue", argumentsOf({"--verbose=1", "x"}),
+                  "l'option « --verbose » ne prend pas de valeur"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -1,0 +1,40 @@
+#include "engine/grid_fit.h"
+
+#include <cmath>
+#include <limits>
+
+namespace scrivolt {
+
+namespace {
+
+std::int32_t roundedSide(double side) {
+    if (!(side > 0)) {
+        return 0;
+    }
+    const double rounded = std::round(side);
+    constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
+    return rounded >= kLargest ? std::numeric_limits<std::int32_t>::max()
+                               : static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace
+
+void fitGrid(const GridFit& fit, std::int64_t sourceWidth, std::int64_t sourceHeight,
+             ConversionSettings& settings) {
+    if (!fit.autoWidth && !fit.autoHeight) {
+        return;
+    }
+    const bool hasPixels = sourceWidth > 0 && sourceHeight > 0 && fit.cellRatio > 0;
+    const double aspect = hasPixels ? static_cast<double>(sourceWidth) /
+                                          static_cast<double>(sourceHeight) * fit.cellRatio
+                                    : 0;  // columns for each row
+    if (fit.autoWidth && fit.autoHeight) {
+        settings.width = fit.widthWhenBothAuto;
+    } else if (fit.autoWidth) {
+        settings.width = hasPixels ? roundedSide(settings.height * aspect) : 0;
+        return;
+    }
+    settings.height = hasPixels ? roundedSide(settings.width / aspect) : 0;
+}
+
+}  // namespace scrivolt
