@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/art_export.h"
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
@@ -81,6 +82,20 @@ QString describeTextFileFailure(TextFileFailure failure) {
     }
     return QStringLiteral("erreur de lecture");
 }
+
+// The art of a grid this tall or taller is refused in the formats that hold its lines.
+constexpr std::size_t kMaxExportedLines = std::size_t{1} << 20;
+
+// An art that a format cannot take: the cause, in French.
+class EExportError : public std::runtime_error {
+public:
+    explicit EExportError(const QString& cause)
+        : std::runtime_error(cause.toStdString()), mCause(cause) {}
+    const QString& cause() const { return mCause; }
+
+private:
+    QString mCause;
+};
 
 // Text that the program's code page cannot hold, or input that is not the encoding it claims:
 // the cause, in French.
@@ -227,7 +242,19 @@ Art convert(const CliOptions& options) {
                        .arg(fitted.width)
                        .arg(fitted.height);
     };
+    // The other formats take the art's lines whole, as the conversion gives them.
+    const ArtFormat format = chosenFormat(options);
+    std::vector<QByteArray> lines;
     const LineSink sink = [&](const QByteArray& line) {
+        if (format != ArtFormat::Text) {
+            if (lines.size() >= kMaxExportedLines) {
+                throw EExportError(
+                    QStringLiteral("grille trop haute pour ce format (plus de %1 lignes)")
+                        .arg(kMaxExportedLines));
+            }
+            lines.push_back(line);
+            return;
+        }
         if (!hasCells) {
             ++art.emptyLines;
             return;
@@ -258,9 +285,22 @@ Art convert(const CliOptions& options) {
             // The text is held once, as read; its lines are read in place.
             const QByteArray text =
                 codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
-            CrLfTextLines lines(text);
-            TextToArt(lines, options.font, options.alignment, settings, generator, sink, fitter);
+            CrLfTextLines source(text);
+            TextToArt(source, options.font, options.alignment, settings, generator, sink, fitter);
         }
+    }
+    switch (format) {
+        case ArtFormat::Html:
+            art.bytes = exportArtAsHtml(lines);
+            break;
+        case ArtFormat::Svg:
+            art.bytes = exportArtAsSvg(lines);
+            break;
+        case ArtFormat::Png:
+            art.bytes = exportArtAsPng(lines, options.pngStyle);
+            break;
+        case ArtFormat::Text:
+            break;
     }
     return art;
 }
@@ -351,6 +391,9 @@ int run(const CliOptions& options) {
     } catch (const EEncodingError& error) {
         printError(error.cause());
         return kExitConversionFailed;
+    } catch (const EExportError& error) {
+        printError(error.cause());
+        return kExitConversionFailed;
     } catch (const EPictureLoadError& error) {
         printError(QStringLiteral("impossible de lire %1 : %2")
                        .arg(inputName(options.sourcePath), QString::fromUtf8(error.what())));
@@ -422,11 +465,12 @@ int main(int argc, char** argv) {
     // Qt sees none of the user's arguments (a text word such as "-reverse" is no Qt option).
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
-    // A picture needs no application object (and no fonts): none is made, which saves a
-    // good part of a short run. Text is drawn without a display, always on the offscreen
-    // platform, so that the art never depends on a display's font settings.
+    // A picture needs no application object (and no fonts) unless its art is drawn as a PNG:
+    // none is made, which saves a good part of a short run. Text is drawn without a display,
+    // always on the offscreen platform, so that the art never depends on a display's fonts.
     std::unique_ptr<QGuiApplication> application;
-    if (parsed.options.source != SourceKind::Mask) {
+    if (parsed.options.source != SourceKind::Mask ||
+        chosenFormat(parsed.options) == scrivolt::ArtFormat::Png) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
         application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     }

@@ -333,6 +333,25 @@ private:
         if (mName == u"--ansi") {
             return readFlag(o.ansi, true);
         }
+        if (mName == u"--format") {
+            const std::optional<QString> text = value();
+            if (!text) {
+                return false;
+            }
+            o.format = artFormatNamed(*text);
+            if (!o.format) {
+                return fail(
+                    QStringLiteral("la valeur de --format doit être text, html, svg ou png : %1")
+                        .arg(quoted(*text)));
+            }
+            return true;
+        }
+        if (mName == u"--png-font") {
+            return readText(o.pngStyle.family);
+        }
+        if (mName == u"--png-size") {
+            return readIntegerInto(1, 1000, o.pngStyle.pixelSize);
+        }
         if (mName == u"--verbose" || mName == u"-v") {
             return readFlag(o.verbose, true);
         }
@@ -358,6 +377,16 @@ private:
 };
 
 }  // namespace
+
+ArtFormat chosenFormat(const CliOptions& options) {
+    if (options.format) {
+        return *options.format;
+    }
+    if (options.outputPath) {
+        return artFormatOfPath(*options.outputPath).value_or(ArtFormat::Text);
+    }
+    return ArtFormat::Text;
+}
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
@@ -427,7 +456,12 @@ QString helpText() {
                "Sortie :\n"
                "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
                "                       (défaut, ou « - » : la sortie standard)\n"
-               "  --crlf               fins de ligne CR LF (défaut : LF)\n"
+               "  --format FORMAT      text, html (page), svg ou png (image) ; défaut : d'après\n"
+               "                       l'extension du fichier de sortie (.html, .svg, .png),\n"
+               "                       sinon text\n"
+               "  --png-font FAMILLE   police à chasse fixe de l'image PNG (défaut : %9)\n"
+               "  --png-size PIXELS    sa taille, de 1 à 1000 (défaut : %10)\n"
+               "  --crlf               fins de ligne CR LF (défaut : LF), pour le texte\n"
                "  --ansi               texte lu et écrit en Windows-1252 (défaut : UTF-8) ;\n"
                "                       --crlf --ansi donne les octets qu'enregistre la fenêtre\n"
                "  -v, --verbose        indique sur la sortie d'erreur la taille de la source et\n"
@@ -449,7 +483,9 @@ QString helpText() {
         .arg(font.family)
         .arg(kMaxFontPixelSize)
         .arg(font.pixelSize)
-        .arg(kDefaultWhiteFrom);
+        .arg(kDefaultWhiteFrom)
+        .arg(PngStyle().family)
+        .arg(PngStyle().pixelSize);
 }
 
 }  // namespace scrivolt::cli

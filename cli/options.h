@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/art_export.h"
 #include "engine/codepage.h"
 #include "engine/grid_fit.h"
 #include "engine/mask_picture.h"
@@ -45,6 +46,8 @@ struct CliOptions {
     TextAlignment alignment = TextAlignment::Left;
 
     std::optional<QString> outputPath;  // standard output when unset (or "-")
+    std::optional<ArtFormat> format;    // --format; else the output's extension, else text
+    PngStyle pngStyle;
     bool crlf = false;
     bool ansi = false;
 };
@@ -55,6 +58,10 @@ struct ParsedCommandLine {
     CliOptions options;  // for Run
     QString error;       // for UsageError: one French sentence, without the program's name
 };
+
+// The format the art is written in: --format, else the one the output file's extension asks
+// for, else text.
+ArtFormat chosenFormat(const CliOptions& options);
 
 // Parses the arguments that follow the program's name. "--name value" and "--name=value" are
 // both taken; "--" ends the options, and every argument that is not an option is a word of the

@@ -693,6 +693,65 @@ TEST_F(CliRunTest, AutomaticHeightFollowsTheTextRaster) {
     EXPECT_EQ(result.out.count('\n'), expected);
 }
 
+// --- Export formats --------------------------------------------------------------------------
+
+struct FormatCase {
+    const char* name;
+    QStringList arguments;  // after the grid, the source and -o OUTPUT
+    const char* output;
+    QByteArray starts;  // what the file must begin with
+};
+
+class CliFormatTest : public CliRunTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// Each format is chosen by --format or else by the output's extension, and holds the very art
+// that the text format gives.
+TEST_P(CliFormatTest, WritesTheArtInTheChosenFormat) {
+    const FormatCase& c = GetParam();
+    const QStringList common = argumentsOf({"--width", "24", "--height", "5", "--chars", "<&>"});
+    const QString output = pathOf(QString::fromUtf8(c.output));
+    const RunResult result =
+        run(common + c.arguments + QStringList{QStringLiteral("-o"), output, QStringLiteral("Oh")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QByteArray bytes = readAll(output);
+    EXPECT_TRUE(bytes.startsWith(c.starts)) << bytes.left(60).toStdString();
+    const QByteArray text = run(common + QStringList{QStringLiteral("Oh")}).out;
+    if (c.starts.startsWith("<!DOCTYPE")) {
+        const qsizetype start = bytes.indexOf("<pre>\n") + 6;
+        QByteArray pre = bytes.mid(start, bytes.indexOf("</pre>") - start);
+        pre.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+        EXPECT_EQ(pre, text);
+    } else if (c.starts.startsWith("\x89PNG")) {
+        EXPECT_FALSE(QImage::fromData(bytes, "png").isNull());
+    } else if (c.starts.isEmpty()) {
+        EXPECT_EQ(bytes, text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CliFormatTest,
+    ::testing::Values(FormatCase{"HtmlByExtension", {}, "art.html", "<!DOCTYPE html>"},
+                      FormatCase{"HtmByExtension", {}, "art.HTM", "<!DOCTYPE html>"},
+                      FormatCase{"SvgByExtension", {}, "art.svg", "<?xml version=\"1.0\""},
+                      FormatCase{"PngByExtension", {}, "art.png", "\x89PNG"},
+                      FormatCase{"FormatBeatsExtension", argumentsOf({"--format", "svg"}),
+                                 "art.html", "<?xml version=\"1.0\""},
+                      FormatCase{"TextFormatInAnHtmlFile", argumentsOf({"--format=text"}),
+                                 "art.html", ""},
+                      FormatCase{"OtherExtensionIsText", {}, "art.dat", ""},
+                      FormatCase{"PngFontAndSize",
+                                 argumentsOf({"--png-font", "Liberation Mono", "--png-size", "9"}),
+                                 "a.png", "\x89PNG"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CliRunTest, PngOfAMaskNeedsNoDisplay) {
+    write("motif.bmp", pictureBytes("bmp"));
+    const RunResult result = run(
+        argumentsOf({"--mask", "motif.bmp", "--format", "png", "--width", "10", "--height", "4"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(QImage::fromData(result.out, "png").isNull());
+}
+
 // A grey picture's art follows the threshold as the engine's reduction does.
 TEST_F(CliRunTest, ThresholdSetsTheGreyFromWhichPixelsAreWhite) {
     QImage picture(40, 10, QImage::Format_RGB32);

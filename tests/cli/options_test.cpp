@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                  [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 2.25); }},
                              RunCase{"Verbose", argumentsOf({"-v", "x"}),
                                      [](const CliOptions& o) { EXPECT_TRUE(o.verbose); }},
+                             RunCase{"FormatAndPngStyle",
+                                     argumentsOf({"--format", "png", "--png-font", "Mono",
+                                                  "--png-size", "20", "x"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.format, ArtFormat::Png);
+                                         EXPECT_EQ(o.pngStyle.family, QStringLiteral("Mono"));
+                                         EXPECT_EQ(o.pngStyle.pixelSize, 20);
+                                         EXPECT_EQ(chosenFormat(o), ArtFormat::Png);
+                                     }},
+                             RunCase{
+                                 "FormatFromTheOutputsExtension", argumentsOf({"-o", "a.SVG", "x"}),
+                                 [](const CliOptions& o) {
+                                     EXPECT_FALSE(o.format.has_value());
+                                     EXPECT_EQ(chosenFormat(o), ArtFormat::Svg);
+                                 }},
                              RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
                                      [](const CliOptions& o) {
                                          EXPECT_FALSE(o.outputPath.has_value());
@@ -285,6 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "la valeur de --cell-ratio doit être un nombre de 0,1 à 100 : « nan »"},
         ErrorCase{"VerboseTakesNoValue", argumentsOf({"--verbose=1", "x"}),
                   "l'option « --verbose » ne prend pas de valeur"},
+        ErrorCase{"FormatUnknown", argumentsOf({"--format", "pdf", "x"}),
+                  "la valeur de --format doit être text, html, svg ou png : « pdf »"},
+        ErrorCase{"PngSizeZero", argumentsOf({"--png-size", "0", "x"}),
+                  "la valeur de --png-size doit être un entier de 1 à 1000 : « 0 »"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -1,0 +1,206 @@
+#include "engine/art_export.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+
+#include "engine/codepage.h"
+#include "engine/errors.h"
+
+namespace scrivolt {
+
+namespace {
+
+// A line's characters with the five that markup gives a meaning replaced by references.
+QString escapedForMarkup(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case u'&':
+                escaped += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                escaped += QStringLiteral("&lt;");
+                break;
+            case u'>':
+                escaped += QStringLiteral("&gt;");
+                break;
+            case u'"':
+                escaped += QStringLiteral("&quot;");
+                break;
+            case u'\'':
+                escaped += QStringLiteral("&#39;");
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// XML 1.0 holds no C0 control but the tab, line feed and carriage return.
+QString withoutXmlForbidden(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 && c != u'\t') {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+std::size_t longestLine(const std::vector<QByteArray>& lines) {
+    std::size_t longest = 0;
+    for (const QByteArray& line : lines) {
+        longest = std::max(longest, static_cast<std::size_t>(line.size()));
+    }
+    return longest;
+}
+
+}  // namespace
+
+std::optional<ArtFormat> artFormatNamed(QStringView name) {
+    if (name == u"text") {
+        return ArtFormat::Text;
+    }
+    if (name == u"html") {
+        return ArtFormat::Html;
+    }
+    if (name == u"svg") {
+        return ArtFormat::Svg;
+    }
+    if (name == u"png") {
+        return ArtFormat::Png;
+    }
+    return std::nullopt;
+}
+
+std::optional<ArtFormat> artFormatOfPath(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"html" || suffix == u"htm") {
+        return ArtFormat::Html;
+    }
+    if (suffix == u"svg") {
+        return ArtFormat::Svg;
+    }
+    if (suffix == u"png") {
+        return ArtFormat::Png;
+    }
+    return std::nullopt;
+}
+
+QString artFormatExtension(ArtFormat format) {
+    switch (format) {
+        case ArtFormat::Html:
+            return QStringLiteral(".html");
+        case ArtFormat::Svg:
+            return QStringLiteral(".svg");
+        case ArtFormat::Png:
+            return QStringLiteral(".png");
+        case ArtFormat::Text:
+            break;
+    }
+    return QStringLiteral(".txt");
+}
+
+QByteArray exportArtAsHtml(const std::vector<QByteArray>& lines) {
+    QString page = QStringLiteral(
+        "<!DOCTYPE html>\n"
+        "<html lang=\"fr\">\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "<title>Scrivolt</title>\n"
+        "<style>pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; "
+        "line-height: 1.15; }</style>\n"
+        "</head>\n"
+        "<body>\n"
+        // A line break right after <pre> is dropped by every reader: this one, so that an
+        // empty first line of art stays.
+        "<pre>\n");
+    for (const QByteArray& line : lines) {
+        page += escapedForMarkup(decodeCodePage(line));
+        page += u'\n';
+    }
+    page += QStringLiteral("</pre>\n</body>\n</html>\n");
+    return page.toUtf8();
+}
+
+QByteArray exportArtAsSvg(const std::vector<QByteArray>& lines) {
+    // Cells of 0.6 em by 1.2 em, the usual fixed-pitch proportions, at 16 pixels.
+    constexpr double kFontSize = 16;
+    constexpr double kCellWidth = 0.6 * kFontSize;
+    constexpr double kLineHeight = 1.2 * kFontSize;
+    const double width = static_cast<double>(longestLine(lines)) * kCellWidth;
+    const double height = static_cast<double>(lines.size()) * kLineHeight;
+    QString svg = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                      "viewBox=\"0 0 %1 %2\">\n"
+                      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+                      "<g font-family=\"DejaVu Sans Mono, Liberation Mono, monospace\" "
+                      "font-size=\"%3\" fill=\"black\" xml:space=\"preserve\">\n")
+                      .arg(width)
+                      .arg(height)
+                      .arg(kFontSize);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        // The baseline of each line, four fifths down its height.
+        svg += QStringLiteral("<text x=\"0\" y=\"%1\">").arg((row + 0.8) * kLineHeight);
+        svg += escapedForMarkup(withoutXmlForbidden(decodeCodePage(lines[row])));
+        svg += QStringLiteral("</text>\n");
+    }
+    svg += QStringLiteral("</g>\n</svg>\n");
+    return svg.toUtf8();
+}
+
+QByteArray exportArtAsPng(const std::vector<QByteArray>& lines, const PngStyle& style) {
+    QFont font(style.family);
+    font.setPixelSize(std::clamp(style.pixelSize, 1, 1000));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    const QFontMetrics metrics(font);
+    const std::int64_t cellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    const std::int64_t cellHeight = std::max(1, metrics.height());
+    const std::int64_t width =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(longestLine(lines)) * cellWidth);
+    const std::int64_t height =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(lines.size()) * cellHeight);
+    if (width > 32767 || height > 32767 || width * height > kMaxPngPixels) {
+        throw EOutOfResources();
+    }
+    QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_Grayscale8);
+    if (picture.isNull()) {
+        throw EOutOfResources();
+    }
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const QString text = decodeCodePage(lines[row]);
+            const int baseline =
+                static_cast<int>(static_cast<std::int64_t>(row) * cellHeight) + metrics.ascent();
+            for (qsizetype column = 0; column < text.size(); ++column) {
+                if (text[column] != u' ') {
+                    painter.drawText(static_cast<int>(column * cellWidth), baseline,
+                                     QString(text[column]));
+                }
+            }
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArrayLiteral("png"));
+    if (!writer.write(picture)) {
+        throw EOutOfResources();
+    }
+    return bytes;
+}
+
+}  // namespace scrivolt
