@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -383,7 +384,8 @@ private:
     int mSaved = -1;
 };
 
-int run(const CliOptions& options) {
+// Converts one source and writes its art; on standard output, separator comes first.
+int run(const CliOptions& options, const QByteArray& separator = {}) {
     Art output;
     try {
         const TSilencedStandardError silence;
@@ -415,6 +417,9 @@ int run(const CliOptions& options) {
     }
 
     if (!options.outputPath) {
+        if (!separator.isEmpty()) {
+            output.bytes.prepend(separator);
+        }
         if (!writeStandardOutput(output)) {
             printError(QStringLiteral("impossible d'écrire la sortie standard"));
             return kExitConversionFailed;
@@ -429,6 +434,49 @@ int run(const CliOptions& options) {
         return kExitConversionFailed;
     }
     return 0;
+}
+
+// Every source of a batch, as if each were converted alone: into DIR/NAME.EXT with
+// --output-dir, else one after the other on standard output with an empty line between two.
+// A source that fails gives its message and the others are still written; the status is 1
+// when one failed.
+int runBatch(const CliOptions& options) {
+    if (options.sourcePaths.size() <= 1 && !options.outputDirectory) {
+        return run(options);
+    }
+    if (options.outputDirectory && !QDir().mkpath(*options.outputDirectory)) {
+        printError(QStringLiteral("impossible de créer le dossier %1")
+                       .arg(quotedPath(*options.outputDirectory)));
+        return kExitConversionFailed;
+    }
+    const QString extension = artFormatExtension(options.format.value_or(ArtFormat::Text));
+    const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QStringList written;
+    bool failed = false;
+    bool wroteAny = false;
+    for (const QString& path : options.sourcePaths) {
+        CliOptions one = options;
+        one.sourcePath = path;
+        one.sourcePaths = QStringList{path};
+        if (options.outputDirectory) {
+            const QString target = QDir(*options.outputDirectory)
+                                       .filePath(QFileInfo(path).completeBaseName() + extension);
+            if (written.contains(target)) {
+                printError(QStringLiteral("%1 n'est pas converti : %2 serait écrit deux fois")
+                               .arg(quotedPath(path), quotedPath(target)));
+                failed = true;
+                continue;
+            }
+            written.append(target);
+            one.outputPath = target;
+            failed = run(one) != 0 || failed;
+            continue;
+        }
+        const bool converted = run(one, wroteAny ? separator : QByteArray()) == 0;
+        wroteAny = wroteAny || converted;
+        failed = failed || !converted;
+    }
+    return failed ? kExitConversionFailed : 0;
 }
 
 }  // namespace
@@ -474,5 +522,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
         application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     }
-    return run(parsed.options);
+    return runBatch(parsed.options);
 }

@@ -57,6 +57,7 @@ public:
             const QString argument = mArguments[mNext++];
             if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
                 words.append(argument);
+                mWordsSoFar = words.size();
                 continue;
             }
             if (argument == u"--") {
@@ -80,17 +81,26 @@ public:
                 return mResult;
             }
         }
-        if (!words.isEmpty()) {
+        CliOptions& o = mResult.options;
+        if (!words.isEmpty() && mSourceChosen && o.source != SourceKind::Words &&
+            mWordsBeforeSource == 0) {
+            // The arguments after --mask FILE or --text-file FILE: more files of that kind.
+            o.sourcePaths.append(words);
+        } else if (!words.isEmpty()) {
             if (!chooseSource(SourceKind::Words)) {
                 return mResult;
             }
-            mResult.options.words = words.join(u' ');
+            o.words = words.join(u' ');
+        }
+        if (!checkBatch()) {
+            return mResult;
         }
         if (!mSourceChosen) {
             // As other text tools do: the text comes from standard input (the program, not
             // the parser, refuses a terminal there).
             mResult.options.source = SourceKind::TextFile;
             mResult.options.sourcePath = QStringLiteral("-");
+            mResult.options.sourcePaths = QStringList{mResult.options.sourcePath};
             mResult.options.sourceImplied = true;
         }
         mResult.outcome = ParsedCommandLine::Outcome::Run;
@@ -164,6 +174,29 @@ private:
         return true;
     }
 
+    // A batch writes to standard output or into a folder, never to one file; a source read
+    // from standard input has no name to give its file.
+    bool checkBatch() {
+        const CliOptions& o = mResult.options;
+        if (o.outputDirectory && o.outputPath) {
+            return fail(QStringLiteral("--output et --output-dir ne vont pas ensemble"));
+        }
+        if (o.outputDirectory && o.source == SourceKind::Words) {
+            return fail(QStringLiteral("--output-dir demande --mask ou --text-file"));
+        }
+        if (o.sourcePaths.size() > 1 && o.outputPath) {
+            return fail(
+                QStringLiteral("plusieurs sources : donnez --output-dir DOSSIER au lieu "
+                               "de --output, ou rien pour la sortie standard"));
+        }
+        if (o.sourcePaths.count(QStringLiteral("-")) > (o.outputDirectory ? 0 : 1)) {
+            return fail(o.outputDirectory
+                            ? QStringLiteral("--output-dir ne peut nommer l'entrée standard")
+                            : QStringLiteral("l'entrée standard ne se lit qu'une fois"));
+        }
+        return true;
+    }
+
     bool chooseSource(SourceKind kind) {
         if (mSourceChosen) {
             return fail(QStringLiteral(
@@ -231,8 +264,13 @@ private:
     // Each group reads the options it knows, and gives nothing for a name that is not one.
     std::optional<bool> readSourceOption() {
         if (mName == u"--mask" || mName == u"--text-file") {
-            return chooseSource(mName == u"--mask" ? SourceKind::Mask : SourceKind::TextFile) &&
-                   readFileName(mResult.options.sourcePath);
+            mWordsBeforeSource = mWordsSoFar;
+            if (!chooseSource(mName == u"--mask" ? SourceKind::Mask : SourceKind::TextFile) ||
+                !readFileName(mResult.options.sourcePath)) {
+                return false;
+            }
+            mResult.options.sourcePaths = QStringList{mResult.options.sourcePath};
+            return true;
         }
         return std::nullopt;
     }
@@ -327,6 +365,14 @@ private:
             o.outputPath = path == u"-" ? std::nullopt : std::optional(path);
             return true;
         }
+        if (mName == u"--output-dir") {
+            QString path;
+            if (!readFileName(path)) {
+                return false;
+            }
+            o.outputDirectory = path;
+            return true;
+        }
         if (mName == u"--crlf") {
             return readFlag(o.crlf, true);
         }
@@ -373,6 +419,8 @@ private:
     QString mName;
     std::optional<QString> mInlineValue;
     bool mSourceChosen = false;
+    qsizetype mWordsSoFar = 0;         // the words met so far
+    qsizetype mWordsBeforeSource = 0;  // the words met before --mask or --text-file
     ParsedCommandLine mResult;
 };
 
@@ -407,15 +455,14 @@ QString helpText() {
     const TextFont font;
     return QStringLiteral(
                "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
-               "        scrivolt-cli [OPTIONS] --text-file FICHIER\n"
-               "        scrivolt-cli [OPTIONS] --mask IMAGE\n"
+               "        scrivolt-cli [OPTIONS] --text-file FICHIER... [--output-dir DOSSIER]\n"
+               "        scrivolt-cli [OPTIONS] --mask IMAGE... [--output-dir DOSSIER]\n"
                "        COMMANDE | scrivolt-cli [OPTIONS]\n"
                "\n"
                "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
-               "Une seule source par appel : les mots TEXTE (joints par une espace, en une "
-               "ligne),\n"
-               "un fichier texte ou une image ; sans source, le texte est lu sur l'entrée\n"
-               "standard.\n"
+               "Un genre de source par appel : les mots TEXTE (joints par une espace, en une\n"
+               "ligne), des fichiers texte ou des images ; sans source, le texte est lu sur\n"
+               "l'entrée standard.\n"
                "\n"
                "Source :\n"
                "  --text-file FICHIER  fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne\n"
@@ -456,10 +503,13 @@ QString helpText() {
                "Sortie :\n"
                "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
                "                       (défaut, ou « - » : la sortie standard)\n"
+               "  --output-dir DOSSIER une sortie par source, DOSSIER/NOM.txt (ou l'extension du\n"
+               "                       format) ; sans elle, plusieurs sources vont l'une après\n"
+               "                       l'autre sur la sortie standard, séparées d'une ligne vide\n"
                "  --format FORMAT      text, html (page), svg ou png (image) ; défaut : d'après\n"
                "                       l'extension du fichier de sortie (.html, .svg, .png),\n"
                "                       sinon text\n"
-               "  --png-font FAMILLE   police à chasse fixe de l'image PNG (défaut : %9)\n"
+               "  --png-font FAMILLE   police à chasse fixe du PNG (défaut : %9)\n"
                "  --png-size PIXELS    sa taille, de 1 à 1000 (défaut : %10)\n"
                "  --crlf               fins de ligne CR LF (défaut : LF), pour le texte\n"
                "  --ansi               texte lu et écrit en Windows-1252 (défaut : UTF-8) ;\n"

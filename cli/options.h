@@ -22,6 +22,9 @@ struct CliOptions {
     SourceKind source = SourceKind::Words;
     QString words;       // SourceKind::Words: the words joined by single spaces
     QString sourcePath;  // SourceKind::TextFile or Mask; "-" for standard input
+    // A batch: every file named after --mask or --text-file, the first being sourcePath.
+    QStringList sourcePaths;
+    std::optional<QString> outputDirectory;  // --output-dir: one art a source, named after it
     // No source was named: the text is standard input, unless that is a terminal.
     bool sourceImplied = false;
 

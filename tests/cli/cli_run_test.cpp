@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "scrivolt-cli : impossible de lire « corrupt.png » : image illisible"},
         FailureCase{"TwoSources",
                     [](const CliRunTest&) {
-                        return argumentsOf({"--mask", "a.bmp", "x"});
+                        return argumentsOf({"x", "--mask", "a.bmp"});
                     },
                     2, "scrivolt-cli : une seule source à la fois"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -750,6 +750,80 @@ TEST_F(CliRunTest, PngOfAMaskNeedsNoDisplay) {
         argumentsOf({"--mask", "motif.bmp", "--format", "png", "--width", "10", "--height", "4"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_FALSE(QImage::fromData(result.out, "png").isNull());
+}
+
+// --- Batches -----------------------------------------------------------------------------------
+
+class CliBatchTest : public CliRunTest {
+protected:
+    void SetUp() override {
+        write("a.png", pictureBytes("png"));
+        QImage other(30, 30, QImage::Format_RGB32);
+        other.fill(Qt::black);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(other.save(&buffer, "bmp"));
+        write("b.bmp", bytes);
+        write("bad.png", QByteArrayLiteral("\x89PNG pas une image"));
+    }
+
+    // The art of one source converted alone.
+    QByteArray aloneArt(const char* source, const QStringList& more = {}) const {
+        return run(grid + more + argumentsOf({"--mask", source})).out;
+    }
+
+    const QStringList grid = argumentsOf({"--width", "12", "--height", "3"});
+};
+
+TEST_F(CliBatchTest, EachSourceGoesToItsFileInTheFolder) {
+    const RunResult result =
+        run(grid + argumentsOf({"--mask", "a.png", "b.bmp", "--output-dir", "arts"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/a.txt"))), aloneArt("a.png"));
+    EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/b.txt"))), aloneArt("b.bmp"));
+}
+
+TEST_F(CliBatchTest, FolderFilesTakeTheFormatsExtension) {
+    write("t.txt", QByteArrayLiteral("Salut"));
+    const RunResult result = run(
+        grid + argumentsOf({"--text-file", "t.txt", "--output-dir", "pages", "--format", "html"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(readAll(pathOf(QStringLiteral("pages/t.html"))).startsWith("<!DOCTYPE html>"));
+}
+
+TEST_F(CliBatchTest, StandardOutputHoldsTheArtsWithAnEmptyLineBetween) {
+    const RunResult result = run(grid + argumentsOf({"--mask", "a.png", "b.bmp", "a.png"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, aloneArt("a.png") + "\n" + aloneArt("b.bmp") + "\n" + aloneArt("a.png"));
+    const RunResult crlf = run(grid + argumentsOf({"--crlf", "--mask", "a.png", "b.bmp"}));
+    EXPECT_EQ(crlf.out, aloneArt("a.png", {QStringLiteral("--crlf")}) + "\r\n" +
+                            aloneArt("b.bmp", {QStringLiteral("--crlf")}));
+}
+
+// One bad file says why and fails the run at its end; the others are still written.
+TEST_F(CliBatchTest, BadFileFailsTheRunAndTheOthersAreWritten) {
+    const RunResult toFolder =
+        run(grid + argumentsOf({"--mask", "bad.png", "a.png", "--output-dir", "arts"}));
+    EXPECT_EQ(toFolder.exitCode, 1);
+    EXPECT_EQ(toFolder.err,
+              QByteArrayLiteral("scrivolt-cli : impossible de lire « bad.png » : image illisible "
+                                "ou format inconnu\n"));
+    EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/a.txt"))), aloneArt("a.png"));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("arts/bad.txt"))));
+    const RunResult toOutput = run(grid + argumentsOf({"--mask", "a.png", "bad.png", "b.bmp"}));
+    EXPECT_EQ(toOutput.exitCode, 1);
+    EXPECT_EQ(toOutput.out, aloneArt("a.png") + "\n" + aloneArt("b.bmp"));
+}
+
+TEST_F(CliBatchTest, TwoSourcesOfOneNameAreNotWrittenOverEachOther) {
+    write("a.bmp", pictureBytes("bmp"));
+    const RunResult result =
+        run(grid + argumentsOf({"--mask", "a.png", "a.bmp", "--output-dir", "arts"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.startsWith("scrivolt-cli : « a.bmp » n'est pas converti : "))
+        << result.err.toStdString();
+    EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/a.txt"))), aloneArt("a.png"));
 }
 
 // A grey picture's art follows the threshold as the engine's reduction does.

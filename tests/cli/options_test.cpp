@@ -151,6 +151,25 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                      EXPECT_FALSE(o.format.has_value());
                                      EXPECT_EQ(chosenFormat(o), ArtFormat::Svg);
                                  }},
+                             RunCase{
+                                 "MaskBatch",
+                                 argumentsOf({"--mask", "a.png", "--width", "3", "b.bmp", "c.jpg"}),
+                                 [](const CliOptions& o) {
+                                     EXPECT_EQ(o.source, SourceKind::Mask);
+                                     EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
+                                     EXPECT_EQ(o.sourcePaths,
+                                               (QStringList{QStringLiteral("a.png"),
+                                                            QStringLiteral("b.bmp"),
+                                                            QStringLiteral("c.jpg")}));
+                                     EXPECT_EQ(o.width, 3);
+                                 }},
+                             RunCase{"TextFileBatchIntoAFolder",
+                                     argumentsOf({"--text-file",
+                                                  "a.txt", "b.txt", "--output-dir", "d"}),
+                                     [](const CliOptions& o) {
+                                         EXPECT_EQ(o.sourcePaths.size(), 2);
+                                         EXPECT_EQ(o.outputDirectory, QStringLiteral("d"));
+                                     }},
                              RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
                                      [](const CliOptions& o) {
                                          EXPECT_FALSE(o.outputPath.has_value());
@@ -304,6 +323,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "la valeur de --format doit être text, html, svg ou png : « pdf »"},
         ErrorCase{"PngSizeZero", argumentsOf({"--png-size", "0", "x"}),
                   "la valeur de --png-size doit être un entier de 1 à 1000 : « 0 »"},
+        ErrorCase{"BatchToOneFile", argumentsOf({"--mask", "a.png", "b.png", "-o", "c.txt"}),
+                  "plusieurs sources : donnez --output-dir DOSSIER au lieu de --output, ou rien "
+                  "pour la sortie standard"},
+        ErrorCase{"OutputAndOutputDirectory",
+                  argumentsOf({"--mask", "a.png", "-o", "c.txt", "--output-dir", "d"}),
+                  "--output et --output-dir ne vont pas ensemble"},
+        ErrorCase{"OutputDirectoryForWords", argumentsOf({"--output-dir", "d", "mot"}),
+                  "--output-dir demande --mask ou --text-file"},
+        ErrorCase{"StandardInputTwice", argumentsOf({"--text-file", "-", "a.txt", "-"}),
+                  "l'entrée standard ne se lit qu'une fois"},
+        ErrorCase{"OutputDirectoryOfStandardInput",
+                  argumentsOf({"--text-file", "-", "--output-dir", "d"}),
+                  "--output-dir ne peut nommer l'entrée standard"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });
