@@ -600,9 +600,12 @@ TEST_F(CliRunTest, NoSourceFromATerminalIsAUsageError) {
     ASSERT_TRUE(process.waitForStarted(10000));
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray output = process.readAllStandardOutput();
+    if (process.readAllStandardError().contains("pseudo-terminal")) {
+        GTEST_SKIP() << "no pseudo-terminal here";
+    }
     EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.readAllStandardOutput().contains(
-        "scrivolt-cli : aucun texte ni image à convertir"));
+    EXPECT_TRUE(output.contains("scrivolt-cli : aucun texte ni image à convertir"));
 }
 
 // --- Automatic sizes -------------------------------------------------------------------------
@@ -674,8 +677,12 @@ TEST_F(CliRunTest, AutomaticWidthOnATerminalIsItsWidth) {
     ASSERT_TRUE(process.waitForStarted(10000));
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray output = process.readAllStandardOutput();
+    if (process.readAllStandardError().contains("pseudo-terminal")) {
+        GTEST_SKIP() << "no pseudo-terminal here";
+    }
     EXPECT_EQ(process.exitCode(), 0);
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    const QList<QByteArray> lines = output.split('\n');
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(QByteArray(lines.front()).replace('\r', "").size(), 57);
 }
