@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyle>
@@ -162,10 +163,31 @@ QFileDialog* createTextSaveDialog(QWidget* parent) {
                             QFileDialog::AcceptSave);
 }
 
+namespace {
+
+// "Toutes les images": every kind the picture loader reads, by its extensions.
+QString allPicturesFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    }
+    return QStringLiteral("Toutes les images (%1)").arg(patterns.join(u' '));
+}
+
+}  // namespace
+
 QFileDialog* createPictureOpenDialog(QWidget* parent) {
-    return createFileDialog(
+    QFileDialog* dialog = createFileDialog(
         parent, QStringLiteral("Choisissez une image avec une profondeur de 1 pixel"),
         QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp"), QFileDialog::AcceptOpen);
+    // Every kind the loader reads, between the bitmaps (still the first, and chosen) and all
+    // files.
+    QStringList filters = dialog->nameFilters();
+    filters.insert(1, allPicturesFilter());
+    const QString chosen = dialog->selectedNameFilter();
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(chosen);
+    return dialog;
 }
 
 QFontDialog* createTextFontDialog(QWidget* parent) {

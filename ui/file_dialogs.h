@@ -18,7 +18,8 @@ QFileDialog* createTextOpenDialog(QWidget* parent);
 // without a question.
 QFileDialog* createTextSaveDialog(QWidget* parent);
 
-// "Choisissez une image avec une profondeur de 1 pixel": an existing picture file.
+// "Choisissez une image avec une profondeur de 1 pixel": an existing picture file, of the types
+// "Bitmaps (*.bmp)" (chosen), "Toutes les images" (every kind the loader reads) and all files.
 QFileDialog* createPictureOpenDialog(QWidget* parent);
 
 // The font dialog, offering strikeout and underline.

@@ -143,7 +143,8 @@ void TfrmMain::imgInputClick() {
     {
         TWaitCursor busy;
         try {
-            mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(path));
+            // Any kind Qt reads, by its content; a bitmap is read as the bitmap loader reads it.
+            mask = scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(path));
             loaded = true;
         } catch (const std::exception&) {
             // Any failure of reading or reducing.

@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -129,10 +130,20 @@ void DialogsTest::fileDialogsAreSetUp_data() {
                               << "Sauvegarder un texte"
                               << QStringList{QStringLiteral("Fichier texte (*.txt)"), all} << "txt"
                               << true;
-    QTest::newRow("opdInput") << "open_picture"
-                              << "Choisissez une image avec une profondeur de 1 pixel"
-                              << QStringList{QStringLiteral("Bitmaps (*.bmp)"), all} << "bmp"
-                              << false;
+    // Between the bitmaps and all files: every kind the picture loader reads.
+    QStringList pictures;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        pictures.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    }
+    for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif"}) {
+        QVERIFY(pictures.contains(QString::fromLatin1(pattern)));
+    }
+    QTest::newRow("opdInput")
+        << "open_picture"
+        << "Choisissez une image avec une profondeur de 1 pixel"
+        << QStringList{QStringLiteral("Bitmaps (*.bmp)"),
+                       QStringLiteral("Toutes les images (%1)").arg(pictures.join(u' ')), all}
+        << "bmp" << false;
 }
 
 void DialogsTest::fileDialogsAreSetUp() {
@@ -361,8 +372,10 @@ void DialogsTest::everyFileTypeListsNamesWithoutADot() {
     auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
         bitmaps = listOf(shown);
         auto* types = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        types->setCurrentIndex(1);
-        emit types->activated(1);
+        // "Tous les fichiers", the last type.
+        const int allFiles = types->count() - 1;
+        types->setCurrentIndex(allFiles);
+        emit types->activated(allFiles);
         emit types->textActivated(types->currentText());
         everything = listOf(shown);
         shown->reject();

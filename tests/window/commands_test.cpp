@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -359,11 +360,19 @@ private slots:
         QTest::newRow("one_bit") << fixture("mask_1bit.bmp") << QSize(16, 8);
         QTest::newRow("24_bit") << fixture("mask_24bit.bmp") << QSize(12, 6);
         QTest::newRow("capital_extension") << fixture("MASK_CAPITALS.BMP") << QSize(12, 6);
+        QTest::newRow("png") << QStringLiteral("png") << QSize(12, 6);
+        QTest::newRow("jpeg_named_bmp") << QStringLiteral("jpeg named bmp") << QSize(12, 6);
     }
 
     void loadMask() {
         QFETCH(QString, file);
         QFETCH(QSize, size);
+        // Other kinds than bitmaps, by their content whatever their name.
+        if (file == QLatin1String("png") || file == QLatin1String("jpeg named bmp")) {
+            const bool png = file == QLatin1String("png");
+            file = pathOf(png ? QStringLiteral("image.png") : QStringLiteral("photo.bmp"));
+            QVERIFY(QImage(fixture("mask_24bit.bmp")).save(file, png ? "PNG" : "JPEG", 100));
+        }
         showPage(form->tsImage);
         QVERIFY(!form->bbtnConvertText->isEnabled());
         QVERIFY(loadMask(file));
@@ -371,7 +380,7 @@ private slots:
         const QImage& shown = form->imgInput->picture();
         QVERIFY(scrivolt::isOneBit(shown));
         QCOMPARE(shown.size(), size);
-        QCOMPARE(shown, scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(file)));
+        QCOMPARE(shown, scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(file)));
         QVERIFY(form->bbtnConvertText->isEnabled());
         QVERIFY(form->tsOutput->isEnabled());
     }
@@ -388,7 +397,7 @@ private slots:
     void refusedMaskKeepsThePreviousOne_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("type");
-        QTest::newRow("png_through_every_file") << QStringLiteral("png") << kAllFiles;
+        QTest::newRow("png_cut_short") << QStringLiteral("cut png") << kAllFiles;
         QTest::newRow("text_named_bmp") << fixture("bad_text_named_bmp.bmp") << QString();
         QTest::newRow("header_cut_short") << fixture("bad_header_cut_short.bmp") << QString();
     }
@@ -396,9 +405,16 @@ private slots:
     void refusedMaskKeepsThePreviousOne() {
         QFETCH(QString, file);
         QFETCH(QString, type);
-        if (file == QLatin1String("png")) {
+        if (file == QLatin1String("cut png")) {
+            // A picture that is not whole, whatever its kind.
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImage(fixture("mask_24bit.bmp")).save(&buffer, "PNG"));
             file = pathOf(QStringLiteral("image.png"));
-            QVERIFY(QImage(fixture("mask_24bit.bmp")).save(file, "PNG"));
+            QFile cut(file);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes.left(bytes.size() / 2));
         }
         showPage(form->tsImage);
         QVERIFY(loadMask(fixture("mask_1bit.bmp")));
