@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTreeView>
 #include <QVariant>
@@ -22,6 +23,9 @@ namespace scrivolt {
 namespace {
 
 const QString kAllFilesFilter = QStringLiteral("Tous les fichiers (*.*)");
+const QString kHtmlPageFilter = QStringLiteral("Page HTML (*.html)");
+const QString kSvgPictureFilter = QStringLiteral("Image SVG (*.svg)");
+const QString kPngPictureFilter = QStringLiteral("Image PNG (*.png)");
 
 // Where a file dialog keeps its last confirmed choice.
 constexpr const char* kConfirmedFileProperty = "scrivoltConfirmedFile";
@@ -29,6 +33,19 @@ constexpr const char* kConfirmedFilterProperty = "scrivoltConfirmedFilter";
 
 // "*.*" is the familiar name of the every-file type, but as a pattern it hides files without
 // a dot: while that type is selected the dialog's file list matches every name.
+// A bare name gets the extension of the chosen type ("*.html" gives ".html"); all files keep
+// the dialog's first type's.
+void takeTheTypesSuffix(QFileDialog& dialog) {
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QRegularExpressionMatch chosen = single.match(dialog.selectedNameFilter());
+    const QRegularExpressionMatch first = single.match(dialog.nameFilters().value(0));
+    if (chosen.hasMatch() && dialog.selectedNameFilter() != kAllFilesFilter) {
+        dialog.setDefaultSuffix(chosen.captured(1));
+    } else if (first.hasMatch()) {
+        dialog.setDefaultSuffix(first.captured(1));
+    }
+}
+
 void showEveryFileForAllFilesType(QFileDialog& dialog) {
     if (dialog.selectedNameFilter() != kAllFilesFilter) {
         return;
@@ -144,8 +161,10 @@ QFileDialog* createFileDialog(QWidget* parent, const QString& title, const QStri
     dialog->setDefaultSuffix(suffix);
     dialog->setSizeGripEnabled(true);
     dialog->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
-                     [dialog] { showEveryFileForAllFilesType(*dialog); });
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog] {
+        showEveryFileForAllFilesType(*dialog);
+        takeTheTypesSuffix(*dialog);
+    });
     return dialog;
 }
 
@@ -190,6 +209,36 @@ QFileDialog* createPictureOpenDialog(QWidget* parent) {
     return dialog;
 }
 
+void offerArtFormats(QFileDialog& dialog, bool offer) {
+    const QString text = QStringLiteral("Fichier texte (*.txt)");
+    QStringList filters{text};
+    if (offer) {
+        filters << kHtmlPageFilter << kSvgPictureFilter << kPngPictureFilter;
+    }
+    filters << kAllFilesFilter;
+    if (dialog.nameFilters() == filters) {
+        return;
+    }
+    const QString chosen = dialog.selectedNameFilter();
+    dialog.setNameFilters(filters);
+    // A type the other box's save chose is kept when this save offers it too.
+    dialog.selectNameFilter(filters.contains(chosen) ? chosen : text);
+}
+
+ArtFormat chosenArtFormat(const QFileDialog& dialog) {
+    const QString chosen = dialog.selectedNameFilter();
+    if (chosen == kHtmlPageFilter) {
+        return ArtFormat::Html;
+    }
+    if (chosen == kSvgPictureFilter) {
+        return ArtFormat::Svg;
+    }
+    if (chosen == kPngPictureFilter) {
+        return ArtFormat::Png;
+    }
+    return ArtFormat::Text;
+}
+
 QFontDialog* createTextFontDialog(QWidget* parent) {
     // Qt's font dialog always offers strikeout and underline, lists only installed faces and
     // has no colour choice.
@@ -209,6 +258,7 @@ QString chooseFile(QFileDialog& dialog) {
         dialog.selectFile(confirmedFile);
     }
     showEveryFileForAllFilesType(dialog);
+    takeTheTypesSuffix(dialog);
     const QString startFolder = dialog.directory().absolutePath();
     const QString startFilter = dialog.selectedNameFilter();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "engine/art_export.h"
+
 class QFileDialog;
 class QFontDialog;
 class QWidget;
@@ -21,6 +23,13 @@ QFileDialog* createTextSaveDialog(QWidget* parent);
 // "Choisissez une image avec une profondeur de 1 pixel": an existing picture file, of the types
 // "Bitmaps (*.bmp)" (chosen), "Toutes les images" (every kind the loader reads) and all files.
 QFileDialog* createPictureOpenDialog(QWidget* parent);
+
+// The save dialog's types for the result: "Fichier texte (*.txt)" (the default), then, when
+// offered, "Page HTML (*.html)", "Image SVG (*.svg)" and "Image PNG (*.png)", then all files.
+void offerArtFormats(QFileDialog& dialog, bool offer);
+
+// The format of the type confirmed in the dialog (text for all files).
+ArtFormat chosenArtFormat(const QFileDialog& dialog);
 
 // The font dialog, offering strikeout and underline.
 QFontDialog* createTextFontDialog(QWidget* parent);

@@ -7,8 +7,11 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
+#include "engine/art_export.h"
 #include "engine/codepage.h"
+#include "engine/errors.h"
 #include "engine/mask_picture.h"
 #include "engine/text_files.h"
 #include "ui/file_dialogs.h"
@@ -36,6 +39,31 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// The art the result box holds (each line ended by CR LF) in another format, through the
+// engine's exporters, as the command line writes it.
+QByteArray exportedArt(scrivolt::ArtFormat format, const QByteArray& box) {
+    std::vector<QByteArray> lines;
+    for (qsizetype start = 0; start < box.size();) {
+        qsizetype end = box.indexOf("\r\n", start);
+        if (end < 0) {
+            end = box.size();
+        }
+        lines.push_back(box.sliced(start, end - start));
+        start = end + 2;
+    }
+    switch (format) {
+        case scrivolt::ArtFormat::Html:
+            return scrivolt::exportArtAsHtml(lines);
+        case scrivolt::ArtFormat::Svg:
+            return scrivolt::exportArtAsSvg(lines);
+        case scrivolt::ArtFormat::Png:
+            return scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
+        case scrivolt::ArtFormat::Text:
+            break;
+    }
+    return box;
+}
 
 }  // namespace
 
@@ -160,18 +188,28 @@ void TfrmMain::imgInputClick() {
 }
 
 void TfrmMain::SaveMemoToFile(TMemo* memo) {
+    // The result may also be saved as a page or a picture of its art.
+    scrivolt::offerArtFormats(*stfdText, memo == mOutput);
     const QString path = scrivolt::chooseFile(*stfdText);
     if (path.isEmpty()) {
         return;
     }
+    const scrivolt::ArtFormat format =
+        memo == mOutput ? scrivolt::chosenArtFormat(*stfdText) : scrivolt::ArtFormat::Text;
     bool saved = false;
     {
         TWaitCursor busy;
         try {
-            // The document's own text: the encoder takes its separators as line breaks.
-            saved = scrivolt::saveCodePageText(path, memo->document()->toRawText());
+            if (format == scrivolt::ArtFormat::Text) {
+                // The document's own text: the encoder takes its separators as line breaks.
+                saved = scrivolt::saveCodePageText(path, memo->document()->toRawText());
+            } else {
+                saved = scrivolt::saveTextFile(path, exportedArt(format, memo->textBytes()));
+            }
         } catch (const std::bad_alloc&) {
             // No memory for the box's bytes: nothing was written.
+        } catch (const scrivolt::EOutOfResources&) {
+            // A picture too large to draw: nothing was written.
         }
     }
     if (!saved) {

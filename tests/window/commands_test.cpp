@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <memory>
 
+#include "engine/art_export.h"
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
@@ -350,6 +352,81 @@ private slots:
         QVERIFY(*shown);
         QCOMPARE(offered, QStringList{path});
         QCOMPARE(readBytes(path), form->mOutput->textBytes());  // the result replaced the text
+    }
+
+    // The result is saved in the type chosen in the dialog, a bare name taking its extension,
+    // through the engine's exporters; the text box's save offers text only.
+    void saveResultInEachFormat_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("format");
+        QTest::newRow("text") << "Fichier texte (*.txt)"
+                              << "art.txt" << static_cast<int>(scrivolt::ArtFormat::Text);
+        QTest::newRow("html") << "Page HTML (*.html)"
+                              << "art.html" << static_cast<int>(scrivolt::ArtFormat::Html);
+        QTest::newRow("svg") << "Image SVG (*.svg)"
+                             << "art.svg" << static_cast<int>(scrivolt::ArtFormat::Svg);
+        QTest::newRow("png") << "Image PNG (*.png)"
+                             << "art.png" << static_cast<int>(scrivolt::ArtFormat::Png);
+    }
+
+    void saveResultInEachFormat() {
+        QFETCH(QString, type);
+        QFETCH(QString, written);
+        QFETCH(int, format);
+        convert(QStringLiteral("Art"));
+        showPage(form->tsOutput);
+        QStringList offered;
+        auto shown = whenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            offered = dialog->nameFilters();
+            // As the user picks a type in the list.
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            const int index = types->findText(type);
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(type);
+            typeFileAndConfirm(dialog, pathOf(QStringLiteral("art")));
+        });
+        QTest::mouseClick(form->bbtnSaveResult, Qt::LeftButton);
+        QVERIFY(*shown);
+        QCOMPARE(offered,
+                 (QStringList{
+                     QStringLiteral("Fichier texte (*.txt)"), QStringLiteral("Page HTML (*.html)"),
+                     QStringLiteral("Image SVG (*.svg)"), QStringLiteral("Image PNG (*.png)"),
+                     QStringLiteral("Tous les fichiers (*.*)")}));
+        QVERIFY(warnings.isEmpty());
+        const QByteArray box = form->mOutput->textBytes();
+        std::vector<QByteArray> lines;
+        for (const QByteArray& line : box.split('\n')) {
+            lines.push_back(QByteArray(line).replace("\r", ""));
+        }
+        lines.pop_back();  // after the last line's break
+        QByteArray expected = box;
+        switch (static_cast<scrivolt::ArtFormat>(format)) {
+            case scrivolt::ArtFormat::Html:
+                expected = scrivolt::exportArtAsHtml(lines);
+                break;
+            case scrivolt::ArtFormat::Svg:
+                expected = scrivolt::exportArtAsSvg(lines);
+                break;
+            case scrivolt::ArtFormat::Png:
+                expected = scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
+                break;
+            case scrivolt::ArtFormat::Text:
+                break;
+        }
+        QCOMPARE(readBytes(pathOf(written)), expected);
+
+        // The text box's save offers the text type alone, and keeps the result's last name.
+        showPage(form->tsText);
+        auto textShown = whenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            offered = dialog->nameFilters();
+            dialog->reject();
+        });
+        QTest::mouseClick(form->bbtnSaveText, Qt::LeftButton);
+        QVERIFY(*textShown);
+        QCOMPARE(offered, (QStringList{QStringLiteral("Fichier texte (*.txt)"),
+                                       QStringLiteral("Tous les fichiers (*.*)")}));
     }
 
     // ---- The mask picture ----
