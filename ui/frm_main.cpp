@@ -100,6 +100,14 @@ void TfrmMain::WireHandlers() {
     connect(bbtnSaveResult, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnSaveResultClick));
     connect(bbtnResultCopy, &QPushButton::clicked, this, guarded(&TfrmMain::bbtnResultCopyClick));
     connect(imgInput, &TImage::clicked, this, guarded(&TfrmMain::imgInputClick));
+    // A file dropped is taken as if chosen in the dialog of its control.
+    mText2Convert->OnFileDropped = [this](const QString& path) {
+        Guard([this, &path] { LoadTextFile(path); });
+    };
+    imgInput->OnFileDropped = [this](const QString& path) {
+        Guard([this, &path] { LoadMaskFile(path); });
+    };
+    imgInput->setAcceptDrops(true);
     tsOutput->OnShow = guarded(&TfrmMain::tsOutputShow);
 }
 

@@ -134,6 +134,10 @@ private:
 
     // Writes the whole text of memo to the file the save dialog confirms (main_commands.cpp).
     void SaveMemoToFile(TMemo* memo);
+    // What the open button and the mask click do once a file is chosen, and what a file
+    // dropped on the text box or the mask does.
+    void LoadTextFile(const QString& path);
+    void LoadMaskFile(const QString& path);
     // Enables Convert and the result page when the shown inner page's source is ready.
     void UpdateConvertState();
     // Whether the mask page is shown and holds a one-bit picture.

@@ -80,9 +80,12 @@ void TfrmMain::CreateDialogs() {
 
 void TfrmMain::bbtnTextLoadClick() {
     const QString path = scrivolt::chooseFile(*otfdtext);
-    if (path.isEmpty()) {
-        return;
+    if (!path.isEmpty()) {
+        LoadTextFile(path);
     }
+}
+
+void TfrmMain::LoadTextFile(const QString& path) {
     bool loaded = false;
     {
         TWaitCursor busy;
@@ -163,9 +166,12 @@ void TfrmMain::bbtnResultCopyClick() {
 
 void TfrmMain::imgInputClick() {
     const QString path = scrivolt::chooseFile(*opdInput);
-    if (path.isEmpty()) {
-        return;
+    if (!path.isEmpty()) {
+        LoadMaskFile(path);
     }
+}
+
+void TfrmMain::LoadMaskFile(const QString& path) {
     QImage mask;
     bool loaded = false;
     {

@@ -1,5 +1,7 @@
 #include "ui/image.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -55,4 +57,22 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     if (click) {
         emit clicked();
     }
+}
+
+void TImage::dragEnterEvent(QDragEnterEvent* event) {
+    if (OnFileDropped && !droppedLocalFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TImage::dropEvent(QDropEvent* event) {
+    const QString path = OnFileDropped ? droppedLocalFile(event->mimeData()) : QString();
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OnFileDropped(path);
 }

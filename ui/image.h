@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "ui/file_drop.h"
+
 // A panel with a raised bevel of one pixel and a caption centred on it.
 class TPanel : public QFrame {
     Q_OBJECT
@@ -32,11 +34,17 @@ public:
     const QImage& picture() const { return mPicture; }
     void setPicture(const QImage& picture);
 
+    // When set, the control takes a single local file dropped on it and hands it over;
+    // anything else dropped is refused.
+    FileDropHandler OnFileDropped;
+
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -2,8 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -90,6 +93,68 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+namespace {
+
+// What a drag over the box may give: a file for the handler, text to insert, or nothing.
+enum class DropKind { File, Text, Refused };
+
+DropKind dropKindOf(const QMimeData* data, bool takesFiles, bool readOnly) {
+    if (readOnly || data == nullptr) {
+        return DropKind::Refused;
+    }
+    if (data->hasUrls()) {
+        return takesFiles && !droppedLocalFile(data).isEmpty() ? DropKind::File : DropKind::Refused;
+    }
+    return data->hasText() ? DropKind::Text : DropKind::Refused;
+}
+
+}  // namespace
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
+        case DropKind::File:
+            event->acceptProposedAction();
+            return;
+        case DropKind::Text:
+            QPlainTextEdit::dragEnterEvent(event);
+            return;
+        case DropKind::Refused:
+            event->ignore();
+            return;
+    }
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
+        case DropKind::File:
+            event->acceptProposedAction();
+            return;
+        case DropKind::Text:
+            QPlainTextEdit::dragMoveEvent(event);
+            return;
+        case DropKind::Refused:
+            event->ignore();
+            return;
+    }
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
+        case DropKind::File: {
+            event->acceptProposedAction();
+            const QString path = droppedLocalFile(event->mimeData());
+            OnFileDropped(path);
+            return;
+        }
+        case DropKind::Text:
+            QPlainTextEdit::dropEvent(event);
+            return;
+        case DropKind::Refused:
+            event->ignore();
+            return;
+    }
 }
 
 void TMemo::replaceText(const QString& text) {

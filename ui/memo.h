@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/text_raster.h"
+#include "ui/file_drop.h"
 
 // A QPlainTextEdit with both scroll bars always shown, whose text crosses as 8-bit code page
 // bytes with CR LF line breaks. Left alignment keeps each line whole (scrolling sideways);
@@ -57,9 +58,16 @@ public:
     // date first, also when the box is hidden or has never been shown.
     std::vector<QByteArray> presentedLines();
 
+    // When set, a single local file dropped on the box is handed to it instead of being
+    // inserted as text; dropped text is inserted as typing would; anything else is refused.
+    FileDropHandler OnFileDropped;
+
 protected:
     // Shift+Enter starts a new line too, like Enter.
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void bringLayoutUpToDate();

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "engine/art_export.h"
@@ -427,6 +429,85 @@ private slots:
         QVERIFY(*textShown);
         QCOMPARE(offered, (QStringList{QStringLiteral("Fichier texte (*.txt)"),
                                        QStringLiteral("Tous les fichiers (*.*)")}));
+    }
+
+    // ---- Drag and drop ----
+
+    // A drag entering the control then dropped on it, as the desktop sends them; whether the
+    // drop was taken. A text box takes its drags on its viewport.
+    static bool dropOn(QWidget* target, const QMimeData& data) {
+        const QPointF at = QRectF(target->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    static std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths) {
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        data->setUrls(urls);
+        return data;
+    }
+
+    void droppedPictureLoadsAsChosen() {
+        showPage(form->tsImage);
+        const QString png = pathOf(QStringLiteral("image.png"));
+        QVERIFY(QImage(fixture("mask_24bit.bmp")).save(png, "PNG"));
+        QVERIFY(dropOn(form->imgInput, *filesData({png})));
+        QVERIFY(warnings.isEmpty());
+        QCOMPARE(form->imgInput->picture(),
+                 scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(png)));
+        QVERIFY(form->bbtnConvertText->isEnabled());
+        // A picture that is not whole: the warning, and the mask stays.
+        const QImage before = form->imgInput->picture();
+        const QString cut = pathOf(QStringLiteral("cut.png"));
+        {
+            QFile source(png);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QFile target(cut);
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write(source.readAll().chopped(20));
+        }
+        QVERIFY(dropOn(form->imgInput, *filesData({cut})));
+        QCOMPARE(warnings, QStringList{kLoadFailed});
+        QCOMPARE(form->imgInput->picture(), before);
+        // Two files, a folder or a picture's data alone are refused.
+        QVERIFY(!dropOn(form->imgInput, *filesData({png, png})));
+        QVERIFY(!dropOn(form->imgInput, *filesData({folder->path()})));
+        QMimeData pictureData;
+        pictureData.setImageData(before);
+        QVERIFY(!dropOn(form->imgInput, pictureData));
+        QCOMPARE(warnings, QStringList{kLoadFailed});
+    }
+
+    void droppedTextFileLoadsAsChosenAndTextIsTyped() {
+        showPage(form->tsText);
+        const QString file = pathOf(QStringLiteral("texte.txt"));
+        QVERIFY(writeBytes(file, QByteArrayLiteral("Bonjour\r\n\xE9t\xE9")));
+        QWidget* box = form->mText2Convert->viewport();
+        QVERIFY(dropOn(box, *filesData({file})));
+        QVERIFY(warnings.isEmpty());
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("Bonjour\r\n\xE9t\xE9"));
+        // A file that cannot be read keeps the text, with the warning.
+        QVERIFY(dropOn(box, *filesData({pathOf(QStringLiteral("absent.txt"))})));
+        QCOMPARE(warnings, QStringList{kLoadFailed});
+        QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("Bonjour\r\n\xE9t\xE9"));
+        // Dropped text is inserted where it is dropped, as typed text would be.
+        QMimeData text;
+        text.setText(QStringLiteral("++"));
+        QVERIFY(dropOn(box, text));
+        QVERIFY(form->mText2Convert->text().contains(QStringLiteral("++")));
+        // The result box takes nothing.
+        showPage(form->tsOutput);
+        QVERIFY(!dropOn(form->mOutput->viewport(), *filesData({file})));
     }
 
     // ---- The mask picture ----
