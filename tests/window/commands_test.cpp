@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -508,6 +509,38 @@ private slots:
         // The result box takes nothing.
         showPage(form->tsOutput);
         QVERIFY(!dropOn(form->mOutput->viewport(), *filesData({file})));
+    }
+
+    // End to end: a PNG dropped on the mask and converted gives the command line's art of it,
+    // and the result saved in each type equals the command line's file of the same settings.
+    void droppedMaskArtAndSavedFilesEqualTheCommandLines() {
+        showPage(form->tsImage);
+        const QString png = pathOf(QStringLiteral("motif.png"));
+        QVERIFY(QImage(fixture("mask_24bit.bmp")).save(png, "PNG"));
+        QVERIFY(dropOn(form->imgInput, *filesData({png})));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(form->pcMain->activePage() == form->tsOutput);
+        const auto cli = [&](const QStringList& more) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SCRIVOLT_CLI),
+                          QStringList{QStringLiteral("--mask"), png} + more);
+            process.waitForFinished(60000);
+            return process.readAllStandardOutput();
+        };
+        QCOMPARE(form->mOutput->textBytes(),
+                 cli({QStringLiteral("--crlf"), QStringLiteral("--ansi")}));
+        const std::pair<const char*, const char*> types[] = {{"Page HTML (*.html)", "html"},
+                                                             {"Image SVG (*.svg)", "svg"},
+                                                             {"Image PNG (*.png)", "png"}};
+        for (const auto& [type, format] : types) {
+            const QString saved = pathOf(QStringLiteral("resultat.") + QLatin1String(format));
+            QVERIFY(runWithFile(form->bbtnSaveResult, saved, QString::fromLatin1(type)));
+            QCOMPARE(readBytes(saved), cli({QStringLiteral("--format"), QLatin1String(format)}));
+        }
+        QVERIFY(warnings.isEmpty());
     }
 
     // ---- The mask picture ----
