@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Scrivolt with its tests and runs every test through ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)

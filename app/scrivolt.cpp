@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scrivolt's start-up: the application, the window, the message loop until it closes.
 #include "ui/frm_main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BitmapToText on large in-memory one-bit masks, beside a plain read pass over the same memory.
 // The counter "ratio" is the conversion's time over the time of one read pass.
 #include <benchmark/benchmark.h>

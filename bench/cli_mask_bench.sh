@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times whole runs of scrivolt-cli on an 8000 x 8000 one-bit picture, beside jp2a on the same
 # picture as PNG and a netpbm pipeline on it as PBM, to grids of 80 x 25 and 400 x 200, and
 # measures each run's peak memory (resident set).

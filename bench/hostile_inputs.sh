@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times scrivolt-cli on hostile inputs and reports each run's exit status, wall time and peak
 # memory. Usage: bench/hostile_inputs.sh [BUILD_DIR]   (default: build-tests)
 set -euo pipefail

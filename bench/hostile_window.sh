@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each row of the window's hostile-input test (tests/hostile/hostile_window_test.cpp) as a
 # process of its own, offscreen, and reports its outcome, wall time and peak memory (maximum
 # resident set). Each row builds the window, loads a normal mask or types a text, gives it the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main function of a benchmark that needs a Qt application (fonts, widgets), drawn
 // offscreen unless the environment names a platform.
 #pragma once

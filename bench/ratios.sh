@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each cost benchmark beside its floor and prints the ratio of each to its floor: the text
 # box's load and save (setPlainText and QSaveFile alone), the rasteriser at 1000 and 4000 pixels
 # (the same text at 200 pixels), a text of 4 million lines (its peak memory above start-up), a

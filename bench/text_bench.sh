@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times whole runs of scrivolt-cli drawing texts of 1,000 and 100,000 lines at 11 and 200
 # pixels to grids of 80 x 25 and 400 x 200, with each run's peak memory (resident set), beside
 # figlet and toilet rendering the same 1,000-line text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text box's load and save of a long CR LF file, beside their floors: the bare
 // QPlainTextEdit::setPlainText of the same text, and writing the same bytes with QSaveFile.
 // Files of 8 and 64 MiB, lines of 60 characters.

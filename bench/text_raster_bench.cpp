@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rasteriser: 1,000 numbered lines to an 80 x 25 grid at 11, 200, 1000 and 4000
 // pixels. The art samples 25 rows whatever the size, so a line's cost should not grow with
 // the font's pixel area; 200 px is the floor of the larger sizes.

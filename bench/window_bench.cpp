@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's Convert, from the click until the result page is shown and painted, beside the
 // floor (the same art set into the result box alone) and the engine's own share.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scrivolt-cli: converts text words, a text file or a picture into character art, through the
 // same engine as the window. The whole result is made in memory before a single byte is
 // written, so a failed conversion writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of scrivolt-cli, parsed without touching any file.
 #pragma once
 

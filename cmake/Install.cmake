@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the desktop integration beside the two programs (which their own folders install):
 # desktop entry, AppStream metadata, icon in the hicolor theme, manual pages. Then sets up
 # CPack for a Debian package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian package through CPack: `cpack -G DEB` in the build folder gives scrivolt_<version>_<arch>.deb.
 # The libraries are found by dpkg-shlibdeps from the binaries; what the program loads at run
 # time without linking it (fonts, Qt's French texts, the SVG plugins) is named here.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's two screenshots with the real program under Xvfb: the input page with a
 # typed text (docs/screenshot-input.png), then, after Alt+C, the result page with its art
 # (docs/screenshot-result.png). Each picture is the window alone.

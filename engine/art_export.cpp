@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/art_export.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The art in other formats than text: an HTML page, an SVG picture, a PNG picture. Each takes
 // the art's lines as the conversion gives them (8-bit code page bytes, one per grid row).
 #pragma once

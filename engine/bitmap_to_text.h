@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raster-to-text conversion: the source stretched onto the character grid, one line per row.
 #pragma once
 

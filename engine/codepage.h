@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one 8-bit code page, Windows-1252. Every crossing between bytes and QString
 // goes through these two functions, never through an implicit conversion.
 #pragma once

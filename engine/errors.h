@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Errors raised by the engine. Each carries the French message the user sees.
 #pragma once
 

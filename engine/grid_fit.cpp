@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/grid_fit.h"
 
 #include <cmath>

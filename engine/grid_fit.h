@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grid sides left to the source's aspect: a side is chosen once the source's size is known,
 // so that the art keeps the source's proportions.
 #pragma once

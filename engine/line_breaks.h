@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line breaks of 8-bit text, as the text box and the command line take a loaded file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mask picture: loading a picture file and reducing it to one bit per pixel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character picker: which usable character fills an inked cell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values one conversion reads: what the window's controls or the command line hold.
 #pragma once
 

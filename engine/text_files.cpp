@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/text_files.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing 8-bit text files: the text box, the result box and the command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/text_raster.h"
 
 #include <QFontMetrics>

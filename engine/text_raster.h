@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rasteriser: lines of text drawn in a font, one under the other, as a raster.
 #pragma once
 

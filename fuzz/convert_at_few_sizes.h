@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions every picture fuzzer runs on a loaded mask: a few grid sizes, odd ones too.
 #pragma once
 

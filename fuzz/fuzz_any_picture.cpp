@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file of any picture kind through the command line's --mask path (a one-bit bitmap
 // converted as it is read, any other loaded by content and reduced to one bit) at a few grid
 // sizes, checked against loading the whole picture first: the two must fail alike or give the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scrivolt-cli's option parsing on arbitrary arguments: the input's NUL-separated pieces, read
 // as the program reads its argv. The parser touches no file.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture file through the loader, its reduction to one bit and a conversion at a few grid
 // sizes. The input is written to a temporary .bmp file, as the window would open it.
 #include <QTemporaryFile>

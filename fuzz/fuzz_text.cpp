@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A text file's bytes through the line-break normalising, the code page codec and a text
 // conversion. Checks what must hold for any input on the way.
 #include <QGuiApplication>

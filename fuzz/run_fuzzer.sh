@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one libFuzzer target for SCRIVOLT_FUZZ_SECONDS (default 60), seeded from the tests'
 # fixtures and fuzz/seeds whose names end in one of the given extensions. A crash, a leak or a
 # sanitizer report fails the run; the input that caused it is kept in ARTIFACT_DIR.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures (once) and builds Scrivolt with Ninja in the given build folder.
 # Usage: scripts/build.sh BUILD_DIR [extra cmake options...]
 set -euo pipefail

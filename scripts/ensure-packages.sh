@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages named on the command line that are not installed yet
 # (apt-get install --no-install-recommends, through sudo when not root). Returns at once when
 # every one is there.

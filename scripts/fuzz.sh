@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, ASan and UBSan, and runs each for a while through
 # ctest (fuzz/CMakeLists.txt), seeded from the tests' fixtures. A crash, a leak or a sanitizer
 # report fails the run; the input that caused it is kept in BUILD_DIR/artifacts.

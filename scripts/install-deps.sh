@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Scrivolt needs to build, test and run.
 # Idempotent: returns at once when every package is already installed.
 set -euo pipefail

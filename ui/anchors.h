@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Anchors: how a control follows its parent's size, as the form description gives it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: Scrivolt's names, Qt's French texts and the safety net for errors.
 #pragma once
 

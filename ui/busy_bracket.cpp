@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/busy_bracket.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The busy bracket around one conversion.
 #pragma once
 

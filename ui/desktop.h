@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window asks of the desktop: the default sound and the default error report.
 // Each window holds one TDesktop; tests replace its functions to count or capture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's standard dialogs: Qt's own file and font dialogs (the same on every desktop and
 // in French through Qt's translations), set up once and kept by the window so that each file
 // dialog remembers the file and the file type last confirmed in it while the program runs.

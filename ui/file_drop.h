@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files dropped on a control: the one local file a drag carries, if it carries exactly that.
 #pragma once
 

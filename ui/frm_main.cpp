@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's start-up, page flow and the two conversions.
 #include "ui/frm_main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window, frmMain of class TfrmMain: every input of a conversion, the result and the
 // buttons of every command.
 //

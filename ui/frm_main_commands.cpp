@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's commands: text files, font, alignment, clipboard and the mask picture.
 #include <QClipboard>
 #include <QFontInfo>

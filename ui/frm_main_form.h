@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's form: every control of TfrmMain declared once, in one table (frm_main_form.cpp).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mask page's panel and the picture shown over it.
 #pragma once
 

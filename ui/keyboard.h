@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's keyboard: default and cancel buttons on pages, the underlined letters, and
 // Ctrl+Tab for the outer page control only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/load_progress.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note a long text load shows while the text box takes it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-line text box, for the text to convert and for the result.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's message box: a modal box centred on the screen with one fixed message.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A page control whose page change asked by the user can be refused, and pages told when shown.
 #pragma once
 

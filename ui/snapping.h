@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen snapping: a window dragged near an edge of the work area is put on that edge.
 #pragma once
 

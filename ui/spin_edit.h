@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid size box: an edit box with up and down arrows that keeps any text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the program's SVG icon to PNG files of the sizes the icon theme wants, at build time.
 // Usage: scrivolt-render-icon INPUT.svg OUTPUT_DIR NAME SIZE...
 // Writes OUTPUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE; exits 1 with a message on any failure.

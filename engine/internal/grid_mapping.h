@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which source pixels fall into one grid cell, on one axis.
 #pragma once
 

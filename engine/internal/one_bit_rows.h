@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-bit rows as the conversion reads them: from a picture held whole, or from a file read
 // as the conversion goes, so that a large mask need never be held.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/picture_structure.h"
 
 #include <QRegularExpression>

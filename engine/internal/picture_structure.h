@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a picture file holds the whole of what its structure promises. Several of Qt's
 // readers (JPEG, GIF, run-length BMP) report success on a cut file, filling what is missing;
 // these walks read the file's blocks without decoding them and find where it stops short.

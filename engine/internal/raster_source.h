@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A source raster read row by row, for sources that are never held whole (drawn text).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rasteriser's parts: the measure and drawing of a line, and the raster's layout.
 #pragma once
 

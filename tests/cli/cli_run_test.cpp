@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built scrivolt-cli and checks its exact output bytes, exit status and files.
 #include <gtest/gtest.h>
 

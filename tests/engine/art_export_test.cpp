@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The art as an HTML page, an SVG picture and a PNG picture.
 #include "engine/art_export.h"
 

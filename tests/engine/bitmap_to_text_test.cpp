@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/bitmap_to_text.h"
 
 #include <gtest/gtest.h>

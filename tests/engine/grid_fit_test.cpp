@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sides of the grid left to the source's aspect.
 #include "engine/grid_fit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/grid_mapping.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the QGuiApplication that fonts need, on the offscreen platform, then runs the tests.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/mask_picture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving text files: bytes in, bytes out, and failures that lose nothing.
 #include "engine/text_files.h"
 

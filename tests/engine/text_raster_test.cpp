@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rasteriser. Its art is compared byte for byte with the art of the whole raster drawn
 // at once (the reference below), and its measures and placements are checked on the cases
 // that decide where lines go.

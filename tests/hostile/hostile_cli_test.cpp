@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Malformed pictures, oversized texts and extreme grid sizes given to scrivolt-cli. Every case
 // ends with art (exit 0) or one clear French message (exit 1 or 2), and a failed run writes
 // nothing: no output file, nothing on standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile input files written at test time: malformed bitmaps and oversized texts. Large files
 // are written in pieces, so that making them does not weigh on the memory of the program that
 // reads them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Malformed pictures, oversized texts and extreme grid sizes given to the real window (offscreen)
 // through its own commands: the mask and text load commands driven through Qt's file dialogs, the
 // grid width typed into seWidth. Each case ends with its result (the mask shown, the text in the

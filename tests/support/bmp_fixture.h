@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small BMP files written byte by byte, good or deliberately broken, for the loader's tests.
 #pragma once
 

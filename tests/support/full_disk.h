@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny file system filled to the last byte, for saves that must fail without loss.
 #pragma once
 

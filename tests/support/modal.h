@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Acting on a modal dialog from a test: the action runs once the dialog is up, while the code
 // under test waits in the dialog's event loop.
 #pragma once

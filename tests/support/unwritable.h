@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes a file or folder refuse writing for the test's duration, as root too.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the scripts that drive the real program under Xvfb (bash, set -euo pipefail):
 # running the script again under a display of its own, starting the program and waiting for its

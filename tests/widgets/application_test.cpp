@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: names, French locale and texts, and the safety net of notify.
 #include "ui/application.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget layer under the window, each control on its own: the spin box, the text box's
 // presented lines and piece load, the load note, screen snapping and the default error report.
 #include <QApplication>

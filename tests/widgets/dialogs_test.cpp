@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warning box and the file and font dialogs, as the user meets them.
 #include <QCheckBox>
 #include <QComboBox>

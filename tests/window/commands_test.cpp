@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's file, font, alignment, clipboard and mask picture commands, on the real window
 // (offscreen), driven through the controls' object names and Qt's own dialogs.
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb: types a text, converts it (Alt+C), presses the copy button, reads
 # the clipboard from another program and compares it byte for byte with what scrivolt-cli
 # prints for the same text and settings. The window's first conversion starts from pick state

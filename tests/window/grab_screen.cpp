@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves a picture of the whole screen of the running X display (for the end-to-end test).
 #include <QGuiApplication>
 #include <QPixmap>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb: types a text, presses Alt+C, checks that the window still runs
 # and that the result page shows the art (copied out of the result box through the clipboard),
 # then saves a screenshot of the result page.

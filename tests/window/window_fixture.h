@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window shown and active for one test function: a temporary folder of its own,
 // the beeps counted instead of played, error reports collected instead of shown, and every
 // warning box read and closed as it opens. Every window test class derives from it (after

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb, started with Qt options on its command line and an English
 # locale, driven by real key events: Alt+letters that press no button type nothing, and the
 # dialogs' captions are the program's own texts, with nothing added.

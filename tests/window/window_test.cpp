@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on the offscreen platform: form, page flow, keyboard, resizing, spin boxes,
 // conversions and the error report, driven through the controls' object names.
 #include <QApplication>
