@@ -20,9 +20,9 @@
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
+#include "tests/hostile/hostile_files.h"
 #include "tests/support/modal.h"
 #include "tests/window/window_fixture.h"
-#include "tests/hostile/hostile_files.h"
 #include "ui/desktop.h"
 #include "ui/frm_main.h"
 
