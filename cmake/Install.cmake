@@ -61,8 +61,11 @@ foreach(page IN ITEMS scrivolt.1 scrivolt-cli.1)
             COMMENT "Compressing the manual page ${page}"
             VERBATIM)
         list(APPEND _scrivolt_manpages_gz "${compressed}")
+        # The pages are French: where French pages go, and where every other locale looks.
+        install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/fr/man1")
         install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     else()
+        install(FILES "${source}" DESTINATION "${CMAKE_INSTALL_MANDIR}/fr/man1")
         install(FILES "${source}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     endif()
 endforeach()
@@ -76,3 +79,21 @@ include("${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake")
 install(FILES "${_scrivolt_data}/scrivolt-cli.bash-completion"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
         RENAME scrivolt-cli)
+
+# The package's copyright, in Debian's machine-readable format, and its changelog, compressed.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/scrivolt")
+if(SCRIVOLT_GZIP)
+    set(_scrivolt_changelog_gz "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
+    add_custom_command(
+        OUTPUT "${_scrivolt_changelog_gz}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/packaging"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/packaging/changelog"
+                "${PROJECT_BINARY_DIR}/packaging/changelog"
+        COMMAND "${SCRIVOLT_GZIP}" -9 -n -f "${PROJECT_BINARY_DIR}/packaging/changelog"
+        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog"
+        COMMENT "Compressing the changelog"
+        VERBATIM)
+    add_custom_target(scrivolt_changelog ALL DEPENDS "${_scrivolt_changelog_gz}")
+    install(FILES "${_scrivolt_changelog_gz}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/scrivolt")
+endif()

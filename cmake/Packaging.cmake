@@ -20,14 +20,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SCRIVOLT_PACKAGE_MAINTAINER}")
 # CPack puts the summary on the first line and indents this text below it.
+# Lines of at most 80 characters, as Debian's policy asks; a line holding a lone "." is an empty
+# line of the description.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Scrivolt draws the shapes of a typed text, in a chosen font and alignment, \
-or of a black-and-white picture, with characters taken from a set you type, \
-picked at random or in order, on a grid of the size you choose. The result can \
-be saved to a text file or copied to the clipboard. The window is in French.
-
-The package also holds scrivolt-cli, which runs the same conversion from the \
-command line.")
+    "Scrivolt draws the shapes of a typed text, in a chosen font and
+alignment, or of a black-and-white picture, with characters taken from
+a set you type, picked at random or in order, on a grid of the size
+you choose. The result can be saved to a text file, a web page or a
+picture, or copied to the clipboard. The window is in French.
+.
+The package also holds scrivolt-cli, which runs the same conversion
+from the command line.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-dejavu-core, fonts-liberation, qt6-translations-l10n, libqt6svg6")
