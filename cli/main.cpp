@@ -88,27 +88,16 @@ QString describeTextFileFailure(TextFileFailure failure) {
 // The art of a grid this tall or taller is refused in the formats that hold its lines.
 constexpr std::size_t kMaxExportedLines = std::size_t{1} << 20;
 
-// An art that a format cannot take: the cause, in French.
-class EExportError : public std::runtime_error {
+// A conversion refused for its input or its format (text the code page cannot hold, input that
+// is not the encoding it claims, an art a format cannot take): the message, in French.
+class ERefused : public std::runtime_error {
 public:
-    explicit EExportError(const QString& cause)
-        : std::runtime_error(cause.toStdString()), mCause(cause) {}
-    const QString& cause() const { return mCause; }
+    explicit ERefused(const QString& message)
+        : std::runtime_error(message.toStdString()), mMessage(message) {}
+    const QString& message() const { return mMessage; }
 
 private:
-    QString mCause;
-};
-
-// Text that the program's code page cannot hold, or input that is not the encoding it claims:
-// the cause, in French.
-class EEncodingError : public std::runtime_error {
-public:
-    explicit EEncodingError(const QString& cause)
-        : std::runtime_error(cause.toStdString()), mCause(cause) {}
-    const QString& cause() const { return mCause; }
-
-private:
-    QString mCause;
+    QString mMessage;
 };
 
 // Text in the code page, refused when one of its characters has none: nothing is replaced.
@@ -119,7 +108,7 @@ QByteArray encodeStrictly(const QString& text, const QString& what) {
         const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
                                   ? QChar::surrogateToUcs4(text[at], text[at + 1])
                                   : text[at].unicode();
-        throw EEncodingError(
+        throw ERefused(
             QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
                            "de caractères du programme")
                 .arg(what, QString::fromUcs4(&code, 1),
@@ -140,8 +129,8 @@ QByteArray codePageText(const QByteArray& bytes, bool ansi, const QString& path)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError()) {
-        throw EEncodingError(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
-                                                   "un texte Windows-1252, ajoutez --ansi"));
+        throw ERefused(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
+                                             "un texte Windows-1252, ajoutez --ansi"));
     }
     return encodeStrictly(text, what);
 }
@@ -250,7 +239,7 @@ Art convert(const CliOptions& options) {
     const LineSink sink = [&](const QByteArray& line) {
         if (format != ArtFormat::Text) {
             if (lines.size() >= kMaxExportedLines) {
-                throw EExportError(
+                throw ERefused(
                     QStringLiteral("grille trop haute pour ce format (plus de %1 lignes)")
                         .arg(kMaxExportedLines));
             }
@@ -391,11 +380,8 @@ int run(const CliOptions& options, const QByteArray& separator = {}) {
     try {
         const TSilencedStandardError silence;
         output = convert(options);
-    } catch (const EEncodingError& error) {
-        printError(error.cause());
-        return kExitConversionFailed;
-    } catch (const EExportError& error) {
-        printError(error.cause());
+    } catch (const ERefused& error) {
+        printError(error.message());
         return kExitConversionFailed;
     } catch (const EPictureLoadError& error) {
         printError(QStringLiteral("impossible de lire %1 : %2")

@@ -113,42 +113,38 @@ DropKind dropKindOf(const QMimeData* data, bool takesFiles, bool readOnly) {
 
 }  // namespace
 
-void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+bool TMemo::answerDragWithoutText(QDragMoveEvent* event) {
     switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
         case DropKind::File:
             event->acceptProposedAction();
-            return;
-        case DropKind::Text:
-            QPlainTextEdit::dragEnterEvent(event);
-            return;
+            return true;
         case DropKind::Refused:
             event->ignore();
-            return;
+            return true;
+        case DropKind::Text:
+            break;
+    }
+    return false;
+}
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+    if (!answerDragWithoutText(event)) {
+        QPlainTextEdit::dragEnterEvent(event);
     }
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent* event) {
-    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
-        case DropKind::File:
-            event->acceptProposedAction();
-            return;
-        case DropKind::Text:
-            QPlainTextEdit::dragMoveEvent(event);
-            return;
-        case DropKind::Refused:
-            event->ignore();
-            return;
+    if (!answerDragWithoutText(event)) {
+        QPlainTextEdit::dragMoveEvent(event);
     }
 }
 
 void TMemo::dropEvent(QDropEvent* event) {
     switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
-        case DropKind::File: {
+        case DropKind::File:
             event->acceptProposedAction();
-            const QString path = droppedLocalFile(event->mimeData());
-            OnFileDropped(path);
+            OnFileDropped(droppedLocalFile(event->mimeData()));
             return;
-        }
         case DropKind::Text:
             QPlainTextEdit::dropEvent(event);
             return;

@@ -72,6 +72,9 @@ protected:
 
 private:
     void bringLayoutUpToDate();
+    // Accepts a file drag or refuses what the box cannot take; false for text, which the box
+    // takes as QPlainTextEdit does.
+    bool answerDragWithoutText(QDragMoveEvent* event);
     // Sets the text, in pieces when there is a progress report; false when it stopped.
     bool takeTextInPieces(const QString& wanted, const LoadProgress& reportProgress);
 
