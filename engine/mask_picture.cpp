@@ -444,12 +444,8 @@ private:
     std::int64_t mStoredCount = 0;
 };
 
-QImage readBitmap(QFile& file) {
-    const BitmapLayout layout = readBitmapLayout(file);
-    checkBitmapComplete(file, layout);
-    if (layout.bitCount == 1) {
-        return readOneBitPixels(file, layout);
-    }
+// The pixels of a bitmap of more than one bit a pixel whose layout has been read and checked.
+QImage readDeeperBitmapPixels(QFile& file, const BitmapLayout& layout) {
     if (!file.seek(0)) {
         failLoading(kInvalid);
     }
@@ -472,6 +468,13 @@ QImage readBitmap(QFile& file) {
         failLoading(kInvalid);
     }
     return picture;
+}
+
+QImage readBitmap(QFile& file) {
+    const BitmapLayout layout = readBitmapLayout(file);
+    checkBitmapComplete(file, layout);
+    return layout.bitCount == 1 ? readOneBitPixels(file, layout)
+                                : readDeeperBitmapPixels(file, layout);
 }
 
 bool startsAsBitmap(QFile& file) {
@@ -673,7 +676,9 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
     ConversionSettings settings = wanted;
     QFile file(path);
     openPictureFile(file);
+    QImage picture;
     if (startsAsBitmap(file)) {
+        // The layout is read and checked once, for either way of reading the pixels.
         const BitmapLayout layout = readBitmapLayout(file);
         checkBitmapComplete(file, layout);
         if (layout.bitCount == 1) {
@@ -684,11 +689,11 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
             internal::BitmapToText(rows, settings, generator, sink);
             return;
         }
-        if (!file.seek(0)) {
-            failLoading(kInvalid);
-        }
+        picture = readDeeperBitmapPixels(file, layout);
+    } else {
+        picture = loadAnyPictureFile(file);
     }
-    const QImage mask = reduceToOneBit(loadAnyPictureFile(file), whiteFrom);
+    const QImage mask = reduceToOneBit(picture, whiteFrom);
     if (fitGrid) {
         fitGrid(mask.width(), mask.height(), settings);
     }

@@ -155,9 +155,8 @@ struct LaidOutLine {
 }  // namespace
 
 struct TextLineRenderer::Impl {
-    Impl(const TextFont& description, GlyphFill glyphFill)
+    explicit Impl(const TextFont& description)
         : font(makeRasterFont(description)),
-          rowByRow(glyphFill == GlyphFill::RowByRow && font.pixelSize() > kLargestGlyphImageSize),
           metrics(font),
           ascent(metrics.ascent()),
           height(std::max(1, metrics.height())) {
@@ -513,7 +512,7 @@ struct TextLineRenderer::Impl {
     };
 
     QFont font;
-    bool rowByRow;  // larger glyphs filled one row at a time
+    bool rowByRow = false;  // larger glyphs filled one row at a time
     QFontMetrics metrics;
     int ascent;
     int height;
@@ -533,7 +532,13 @@ struct TextLineRenderer::Impl {
 };
 
 TextLineRenderer::TextLineRenderer(const TextFont& font, GlyphFill fill)
-    : d(std::make_unique<Impl>(font, fill)) {}
+    : d(std::make_unique<Impl>(font)) {
+    setGlyphFill(fill);
+}
+
+void TextLineRenderer::setGlyphFill(GlyphFill fill) {
+    d->rowByRow = fill == GlyphFill::RowByRow && d->fillsOutlines();
+}
 
 TextLineRenderer::~TextLineRenderer() = default;
 
@@ -740,9 +745,8 @@ bool CrLfTextLines::nextLine(QByteArrayView& line) {
 void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignment,
                const ConversionSettings& wanted, PickGenerator& generator, const LineSink& sink,
                const GridFitter& fitGrid) {
-    // Measured with the default fill; the fill changes no measure.
-    TextLineRenderer measure(font);
-    const internal::TextRasterExtent extent = internal::measureTextRaster(lines, measure);
+    TextLineRenderer renderer(font);
+    const internal::TextRasterExtent extent = internal::measureTextRaster(lines, renderer);
     ConversionSettings settings = wanted;
     if (fitGrid) {
         fitGrid(extent.width, extent.height, settings);
@@ -751,8 +755,7 @@ void TextToArt(TextLineSource& lines, const TextFont& font, TextAlignment alignm
     // kRowsPerSampleForRowFill, whole when it samples them densely.
     const bool sparse =
         std::int64_t{std::max(settings.height, 0)} * kRowsPerSampleForRowFill < extent.height;
-    TextLineRenderer renderer(font,
-                              sparse ? internal::GlyphFill::RowByRow : internal::GlyphFill::Whole);
+    renderer.setGlyphFill(sparse ? internal::GlyphFill::RowByRow : internal::GlyphFill::Whole);
     TextRasterRows rows(lines, extent, alignment, renderer);
     internal::BitmapToText(rows, settings, generator, sink);
 }

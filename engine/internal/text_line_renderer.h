@@ -46,6 +46,10 @@ public:
     TextLineRenderer(const TextLineRenderer&) = delete;
     TextLineRenderer& operator=(const TextLineRenderer&) = delete;
 
+    // The fill of the larger glyphs from here on; the measures, the glyph boxes and the
+    // coverages kept for either fill stay valid.
+    void setGlyphFill(GlyphFill fill);
+
     LineExtent measureLine(QByteArrayView line) const;
     std::int64_t lineHeight() const;
 
