@@ -53,6 +53,18 @@ constexpr qsizetype kShapedPieceLength = 256;
 // How many line widths are kept, whole lines of at most kMaxDrawnLineLength bytes each.
 constexpr qsizetype kMeasuresKept = 4096;
 
+// How many shaped words (and spaces) keep their advance: words are at most
+// kShapedPieceLength characters, so the cache holds at most a few megabytes.
+constexpr qsizetype kShapedAdvancesKept = 8192;
+
+// Qt's text advances are fixed-point numbers in 1/64 pixel; a whole measure rounds them as Qt
+// rounds them, half up.
+constexpr double kFixedPointUnit = 64.0;
+
+std::int64_t roundFixedPoint(std::int64_t advance) {
+    return (advance + 32) >> 6;
+}
+
 // How many laid-out lines are kept: a row touches its own line and at most its neighbours.
 constexpr std::size_t kLaidOutLinesKept = 4;
 
@@ -158,6 +170,7 @@ struct TextLineRenderer::Impl {
     explicit Impl(const TextFont& description)
         : font(makeRasterFont(description)),
           metrics(font),
+          fineMetrics(font),
           ascent(metrics.ascent()),
           height(std::max(1, metrics.height())) {
         fonts.push_back(QRawFont::fromFont(font));
@@ -221,12 +234,63 @@ struct TextLineRenderer::Impl {
         shapeRun(text.size());
     }
 
-    std::int64_t measureText(const QString& text) const {
+    // A shaped text's advance in 1/64 pixel, Qt's own fixed-point measure.
+    std::int64_t shapedAdvance(QStringView text) {
+        const QString key = text.toString();
+        const auto found = shapedAdvances.constFind(key);
+        if (found != shapedAdvances.constEnd()) {
+            return found.value();
+        }
+        const std::int64_t advance = qRound64(fineMetrics.horizontalAdvance(key) * kFixedPointUnit);
+        if (shapedAdvances.size() >= kShapedAdvancesKept) {
+            shapedAdvances.clear();
+        }
+        shapedAdvances.insert(key, advance);
+        return advance;
+    }
+
+    // Whether two neighbours, one of them a space, shape apart as they shape together: no
+    // kerning, ligature or contextual form joins them. Each pair is shaped once.
+    bool shapesApart(QChar left, QChar right) {
+        const bool spaceFirst = left == u' ';
+        const QChar other = spaceFirst ? right : left;
+        const auto key = static_cast<std::uint32_t>(other.unicode()) << 1 | (spaceFirst ? 1 : 0);
+        const auto found = spaceNeighbours.constFind(key);
+        if (found != spaceNeighbours.constEnd()) {
+            return found.value();
+        }
+        const QChar pair[] = {left, right};
+        const bool apart =
+            shapedAdvance(QStringView(pair, 2)) ==
+            shapedAdvance(QStringView(&left, 1)) + shapedAdvance(QStringView(&right, 1));
+        spaceNeighbours.insert(key, apart);
+        return apart;
+    }
+
+    // A plain piece's advance in whole pixels, as Qt measures the piece whole. Words repeat
+    // far more than lines do, and large glyphs are loaded afresh from the font each time Qt
+    // shapes them, so the piece is shaped word by word, each distinct word once while the
+    // cache holds it. It is cut beside a space only where that character and the space shape
+    // apart; a font that kerns "A" with the space keeps " A " in one word.
+    std::int64_t measureShaped(QStringView piece) {
+        std::int64_t advance = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 1; i < piece.size(); ++i) {
+            if ((piece[i] == u' ' || piece[i - 1] == u' ') && shapesApart(piece[i - 1], piece[i])) {
+                advance += shapedAdvance(piece.sliced(start, i - start));
+                start = i;
+            }
+        }
+        advance += shapedAdvance(piece.sliced(start));
+        return roundFixedPoint(advance);
+    }
+
+    std::int64_t measureText(const QString& text) {
         std::int64_t width = 0;
         forEachPiece(
             text,
             [&](qsizetype start, qsizetype length) {
-                width += metrics.horizontalAdvance(text.mid(start, length));
+                width += measureShaped(QStringView(text).sliced(start, length));
             },
             [&](qsizetype i) { width += codeGlyph(text[i]).advance; });
         return width;
@@ -269,7 +333,7 @@ struct TextLineRenderer::Impl {
                                    qRound(positions[g].y() - baseline)});
                 }
             }
-            penX += metrics.horizontalAdvance(piece);
+            penX += measureShaped(piece);
         };
         const auto byCode = [&](qsizetype i) {
             const CodeGlyph glyph = codeGlyph(text[i]);
@@ -514,6 +578,7 @@ struct TextLineRenderer::Impl {
     QFont font;
     bool rowByRow = false;  // larger glyphs filled one row at a time
     QFontMetrics metrics;
+    QFontMetricsF fineMetrics;
     int ascent;
     int height;
     int decorationThickness = 1;
@@ -529,6 +594,8 @@ struct TextLineRenderer::Impl {
     std::vector<LaidOutLine> laidOutLines;
     std::size_t nextLaidOutSlot = 0;
     mutable QHash<QByteArray, std::int64_t> measured;  // widths of recent lines
+    QHash<QString, std::int64_t> shapedAdvances;       // of recent words, in 1/64 pixel
+    QHash<std::uint32_t, bool> spaceNeighbours;        // character << 1 | space first
 };
 
 TextLineRenderer::TextLineRenderer(const TextFont& font, GlyphFill fill)

@@ -449,6 +449,51 @@ TEST(TextLineRendererTest, BytesAreWindows1252Characters) {
                 drawWholeRaster({"\x81"}, font, TextAlignment::Left));
 }
 
+// Lines are measured word by word where words and spaces shape apart, so every measure must
+// still be Qt's measure of the whole line: in fonts that kern nothing with the space (DejaVu)
+// and in fonts that kern "A", "T", "Y"... with it (Liberation), at sizes where Qt keeps its
+// glyph metrics and beyond. The lines share words, so later ones are measured from the cache.
+class MeasureTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(MeasureTest, EqualsQtsMeasureOfTheWholeLine) {
+    const Lines lines = {
+        "The A Team  vs  AT&T",
+        " Tout \xE0 l'heure, Yves  ",
+        "L P T V W Y  A",
+        "  double  espace   triple  ",
+        "1 000 000 \x80 \xAB oui \xBB",
+        "a \xA0"
+        "b \xA0 A\xA0T",
+        "Team A, AT&T vs The",
+        "Yves, L'heure P, T V",
+        "nospacesatall",
+        " ",
+        "   ",
+    };
+    for (int pixelSize : {11, 200, 4000}) {
+        for (bool italic : {false, true}) {
+            const TextFont font = fontOf(pixelSize, false, italic, false, false, GetParam());
+            SCOPED_TRACE(testing::Message() << pixelSize << " px, italic " << italic);
+            const TextLineRenderer renderer(font);
+            const QFontMetrics metrics(makeRasterFont(font));
+            for (const QByteArray& line : lines) {
+                EXPECT_EQ(renderer.measureLine(line).width,
+                          metrics.horizontalAdvance(decodeCodePage(line)))
+                    << line.toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, MeasureTest,
+                         testing::Values("DejaVu Sans", "DejaVu Serif", "Liberation Sans",
+                                         "Liberation Serif", "Liberation Sans Narrow"),
+                         [](const testing::TestParamInfo<const char*>& font) {
+                             std::string name = font.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
 TEST(TextLineRendererTest, PixelSizesOutOfRangeAreBroughtIntoIt) {
     EXPECT_EQ(makeRasterFont(fontOf(0)).pixelSize(), 1);
     EXPECT_EQ(makeRasterFont(fontOf(-5)).pixelSize(), 1);
