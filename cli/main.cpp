@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
@@ -100,39 +99,46 @@ private:
     QString mMessage;
 };
 
+// The refusal of a character that the code page lacks; what names the text in the message.
+ERefused characterWithoutCode(const QString& what, char32_t code) {
+    return ERefused(
+        QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
+                       "de caractères du programme")
+            .arg(what, QString::fromUcs4(&code, 1),
+                 QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, u'0')));
+}
+
 // Text in the code page, refused when one of its characters has none: nothing is replaced.
 // what names the text in the message.
 QByteArray encodeStrictly(const QString& text, const QString& what) {
     const qsizetype at = findCharacterWithoutCode(text);
     if (at >= 0) {
-        const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
-                                  ? QChar::surrogateToUcs4(text[at], text[at + 1])
-                                  : text[at].unicode();
-        throw ERefused(
-            QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
-                           "de caractères du programme")
-                .arg(what, QString::fromUcs4(&code, 1),
-                     QString::number(static_cast<uint>(code), 16)
-                         .toUpper()
-                         .rightJustified(4, u'0')));
+        throw characterWithoutCode(what, text[at].isHighSurrogate() && at + 1 < text.size()
+                                             ? QChar::surrogateToUcs4(text[at], text[at + 1])
+                                             : text[at].unicode());
     }
     return encodeCodePage(text);
 }
 
 // A text file's bytes in the code page: as they are with --ansi, else read as UTF-8 (an
-// initial byte order mark is skipped) and refused when they are not valid UTF-8.
-QByteArray codePageText(const QByteArray& bytes, bool ansi, const QString& path) {
+// initial byte order mark is skipped) and refused when they are not valid UTF-8. Converted in
+// place, so the text is held once.
+QByteArray codePageText(QByteArray bytes, bool ansi, const QString& path) {
     if (ansi) {
         return bytes;
     }
     const QString what = QStringLiteral("impossible de lire %1").arg(inputName(path));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        throw ERefused(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
-                                             "un texte Windows-1252, ajoutez --ansi"));
+    const Utf8Conversion conversion = convertUtf8ToCodePage(bytes);
+    switch (conversion.outcome) {
+        case Utf8Conversion::Outcome::NotUtf8:
+            throw ERefused(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
+                                                 "un texte Windows-1252, ajoutez --ansi"));
+        case Utf8Conversion::Outcome::CharacterWithoutCode:
+            throw characterWithoutCode(what, conversion.character);
+        case Utf8Conversion::Outcome::Converted:
+            break;
     }
-    return encodeStrictly(text, what);
+    return bytes;
 }
 
 // Standard input copied to a temporary file, for a picture read from it: the loaders look at

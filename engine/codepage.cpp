@@ -140,6 +140,80 @@ qsizetype findCharacterWithoutCode(QStringView text) {
     return -1;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at bytes[at], its length in length; false when the
+// bytes there are no well-formed sequence.
+bool decodeUtf8Sequence(const unsigned char* bytes, qsizetype size, qsizetype at,
+                        char32_t& character, qsizetype& length) {
+    const unsigned char lead = bytes[at];
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        character = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        character = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        character = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return false;  // a continuation byte, or 0xF8 and above
+    }
+    if (length > size - at) {
+        return false;
+    }
+    for (qsizetype k = 1; k < length; ++k) {
+        const unsigned char next = bytes[at + k];
+        if ((next & 0xC0) != 0x80) {
+            return false;
+        }
+        character = character << 6 | (next & 0x3F);
+    }
+    return character >= smallest && character <= 0x10FFFF &&
+           !(character >= 0xD800 && character <= 0xDFFF);
+}
+
+}  // namespace
+
+Utf8Conversion convertUtf8ToCodePage(QByteArray& text) {
+    Utf8Conversion result;
+    const qsizetype size = text.size();
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    qsizetype read = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype written = 0;
+    while (read < size) {
+        const unsigned char byte = bytes[read];
+        if (byte < 0x80) {
+            bytes[written++] = byte;
+            ++read;
+            continue;
+        }
+        char32_t character = 0;
+        qsizetype length = 0;
+        if (!decodeUtf8Sequence(bytes, size, read, character, length)) {
+            text.clear();
+            return {Utf8Conversion::Outcome::NotUtf8, 0};
+        }
+        read += length;
+        const char code =
+            character <= 0xFFFF ? encodeCharacter(static_cast<char16_t>(character)) : '?';
+        if (code == '?' && result.outcome == Utf8Conversion::Outcome::Converted) {
+            result = {Utf8Conversion::Outcome::CharacterWithoutCode, character};
+        }
+        bytes[written++] = static_cast<unsigned char>(code);
+    }
+    if (result.outcome != Utf8Conversion::Outcome::Converted) {
+        text.clear();
+    } else {
+        text.truncate(written);
+    }
+    return result;
+}
+
 QString decodeCodePageLines(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();

@@ -22,6 +22,20 @@ QByteArray encodeCodePage(QStringView text);
 // one has. A character beyond U+FFFF counts at its first half; a lone half has no byte.
 qsizetype findCharacterWithoutCode(QStringView text);
 
+// What convertUtf8ToCodePage found.
+struct Utf8Conversion {
+    enum class Outcome { Converted, NotUtf8, CharacterWithoutCode };
+    Outcome outcome = Outcome::Converted;
+    char32_t character = 0;  // with CharacterWithoutCode: the first one
+};
+
+// UTF-8 text converted to Windows-1252 in place, in one pass: no character's byte is longer
+// than its UTF-8 form, so the text is never held twice. An initial byte order mark is skipped.
+// Text that is not UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate,
+// a code point beyond U+10FFFF) is NotUtf8 wherever it is, before any character without a
+// code. On either failure text is left empty.
+Utf8Conversion convertUtf8ToCodePage(QByteArray& text);
+
 // Text with CR LF line breaks as a text box holds it: decoded as decodeCodePage, each CR LF
 // and each lone CR or LF becoming '\n'. One pass, linear in the bytes.
 QString decodeCodePageLines(QByteArrayView bytes);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/line_breaks.h"
 
-#include <cstring>
-
 namespace scrivolt {
 
 namespace {
@@ -12,45 +10,54 @@ constexpr char kLf = '\n';
 
 }  // namespace
 
-QByteArray normaliseLoadedText(QByteArrayView bytes) {
+void normaliseLoadedTextInPlace(QByteArray& bytes) {
     // Normalising never makes or removes a NUL, so cutting the input first cuts the result at
     // the same place.
-    const void* nul = bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
-    if (nul != nullptr) {
-        bytes = bytes.first(static_cast<const char*>(nul) - bytes.data());
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
     }
-    const char* in = bytes.data();
     const qsizetype size = bytes.size();
-
-    // First pass: the size of the result, so that it is allocated once.
-    qsizetype resultSize = 0;
+    qsizetype resultSize = size;
     for (qsizetype k = 0; k < size; ++k) {
-        if (in[k] == kCr) {
-            resultSize += 2;
-            if (k + 1 < size && in[k + 1] == kLf) {
+        const char c = bytes[k];
+        if (c == kCr) {
+            if (k + 1 < size && bytes[k + 1] == kLf) {
                 ++k;
+            } else {
+                ++resultSize;
             }
-        } else if (in[k] == kLf) {
-            resultSize += 2;
-        } else {
+        } else if (c == kLf) {
             ++resultSize;
         }
     }
-
-    QByteArray result(resultSize, Qt::Uninitialized);
-    char* out = result.data();
-    for (qsizetype k = 0; k < size; ++k) {
-        if (in[k] == kCr || in[k] == kLf) {
-            *out++ = kCr;
-            *out++ = kLf;
-            if (in[k] == kCr && k + 1 < size && in[k + 1] == kLf) {
-                ++k;
+    if (resultSize == size) {
+        return;  // every break is already CR LF
+    }
+    // Grown once, then filled from the end: a CR LF pair is an LF with a CR before it, read
+    // backwards as forwards, and the writing never overtakes the reading.
+    bytes.resize(resultSize);
+    char* data = bytes.data();
+    qsizetype read = size;
+    qsizetype written = resultSize;
+    while (read > 0) {
+        const char c = data[--read];
+        if (c == kLf || c == kCr) {
+            if (c == kLf && read > 0 && data[read - 1] == kCr) {
+                --read;
             }
+            data[--written] = kLf;
+            data[--written] = kCr;
         } else {
-            *out++ = in[k];
+            data[--written] = c;
         }
     }
-    return result;
+}
+
+QByteArray normaliseLoadedText(QByteArrayView bytes) {
+    QByteArray text = bytes.toByteArray();
+    normaliseLoadedTextInPlace(text);
+    return text;
 }
 
 std::vector<QByteArray> splitCrLfLines(QByteArrayView text) {

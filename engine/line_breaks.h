@@ -13,6 +13,9 @@ namespace scrivolt {
 // before the first NUL byte of the normalised text.
 QByteArray normaliseLoadedText(QByteArrayView bytes);
 
+// The same on the text itself, grown once: a loaded file is never held twice.
+void normaliseLoadedTextInPlace(QByteArray& bytes);
+
 // Splits CR LF separated text into its lines. A final CR LF adds no empty line; an empty
 // text has no line.
 std::vector<QByteArray> splitCrLfLines(QByteArrayView text);

@@ -91,12 +91,17 @@ QByteArray loadText(QIODevice& device) {
     if (announced > kMaxTextFileSize) {
         throw ETextFileError(TextFileFailure::TooLarge);
     }
+    // The announced size and one byte more are reserved, so that a file of the size it
+    // announces is read into place and its end found without growing the buffer; beyond
+    // that (a device of no size, a growing file) it grows a chunk at a time.
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(announced));
+    bytes.reserve(static_cast<qsizetype>(std::max<qint64>(announced, 0) + 1));
     while (true) {
         const qint64 room = kMaxTextFileSize + 1 - bytes.size();
         const qsizetype before = bytes.size();
-        bytes.resize(before + static_cast<qsizetype>(std::min(kReadChunkSize, room)));
+        const qint64 reserved = bytes.capacity() - before;
+        const qint64 wanted = reserved > 0 ? reserved : kReadChunkSize;
+        bytes.resize(before + static_cast<qsizetype>(std::min(wanted, room)));
         const qint64 got = device.read(bytes.data() + before, bytes.size() - before);
         if (got < 0) {
             throw ETextFileError(TextFileFailure::Unreadable);
@@ -106,7 +111,8 @@ QByteArray loadText(QIODevice& device) {
             throw ETextFileError(TextFileFailure::TooLarge);
         }
         if (got == 0) {
-            return normaliseLoadedText(bytes);
+            normaliseLoadedTextInPlace(bytes);
+            return bytes;
         }
     }
 }

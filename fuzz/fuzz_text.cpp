@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A text file's bytes through the line-break normalising, the code page codec and a text
-// conversion. Checks what must hold for any input on the way.
+// A text file's bytes through the line-break normalising, the code page codec, the command
+// line's UTF-8 reading and a text conversion. Checks what must hold for any input on the way.
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     require(scrivolt::encodeCodePage(scrivolt::decodeCodePage(bytes)) == bytes);
+
+    // The UTF-8 reading refuses what Qt's decoder refuses and otherwise gives its text.
+    QByteArray converted = bytes.toByteArray();
+    const scrivolt::Utf8Conversion conversion = scrivolt::convertUtf8ToCodePage(converted);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(bytes);
+    require((conversion.outcome == scrivolt::Utf8Conversion::Outcome::NotUtf8) ==
+            decoder.hasError());
+    require(conversion.outcome != scrivolt::Utf8Conversion::Outcome::CharacterWithoutCode ||
+            scrivolt::findCharacterWithoutCode(decoded) >= 0);
+    if (conversion.outcome == scrivolt::Utf8Conversion::Outcome::Converted) {
+        require(converted == scrivolt::encodeCodePage(decoded));
+    }
 
     const QByteArray text = scrivolt::normaliseLoadedText(bytes);
     require(!text.contains('\0'));

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <random>
+#include <vector>
+
 namespace scrivolt {
 namespace {
 
@@ -98,6 +102,95 @@ TEST(CodePageStrict, FindsTheFirstCharacterWithoutCode) {
     EXPECT_EQ(findCharacterWithoutCode(u"a\u0080"_qs), 1);  // a C1 control that 0x80 is not
     const char16_t loneHalf[] = {u'a', 0xD800, u'b'};
     EXPECT_EQ(findCharacterWithoutCode(QStringView(loneHalf, 3)), 1);
+}
+
+// What Qt's own decoder and the strict encoding make of UTF-8 bytes: the conversion must give
+// the same text, and refuse the same texts for the same reason.
+Utf8Conversion convertThroughQt(const QByteArray& bytes, QByteArray& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(bytes);
+    text.clear();
+    if (decoder.hasError()) {
+        return {Utf8Conversion::Outcome::NotUtf8, 0};
+    }
+    const qsizetype at = findCharacterWithoutCode(decoded);
+    if (at >= 0) {
+        return {Utf8Conversion::Outcome::CharacterWithoutCode,
+                decoded[at].isHighSurrogate() ? QChar::surrogateToUcs4(decoded[at], decoded[at + 1])
+                                              : decoded[at].unicode()};
+    }
+    text = encodeCodePage(decoded);
+    return {};
+}
+
+void expectConvertsAsQt(const QByteArray& bytes) {
+    QByteArray expected;
+    const Utf8Conversion qt = convertThroughQt(bytes, expected);
+    QByteArray text = bytes;
+    const Utf8Conversion ours = convertUtf8ToCodePage(text);
+    EXPECT_EQ(ours.outcome, qt.outcome) << bytes.toHex(' ').toStdString();
+    EXPECT_EQ(ours.character, qt.character) << bytes.toHex(' ').toStdString();
+    EXPECT_EQ(text, expected) << bytes.toHex(' ').toStdString();
+}
+
+TEST(CodePageUtf8, ConvertsAndRefusesAsQtsDecoder) {
+    for (const QByteArray& bytes : {
+             QByteArray(""),
+             QByteArray("abc"),
+             QByteArray("\xEF\xBB\xBF"),
+             QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9"),            // a byte order mark, skipped
+             QByteArray("a\xEF\xBB\xBF"),                            // not first: U+FEFF
+             QByteArray("\xE2\x82\xAC \xC5\x93 \xC3\xBF \xC2\x81"),  // euro, oe, y, a C1 kept
+             QByteArray("\xC2\x80"),                                 // a C1 that 0x80 is not
+             QByteArray("\xCE\xA9 \xF0\x9F\x98\x80"),                // omega first, then a smiley
+             QByteArray("\xCE\xA9 \xFF"),                            // invalid later beats omega
+             QByteArray("\xC3"),
+             QByteArray("\xE2\x82"),
+             QByteArray("\x80"),  // cut, stray
+             QByteArray("\xC0\xAF"),
+             QByteArray("\xE0\x80\xAF"),  // overlong
+             QByteArray("\xED\xA0\x80"),
+             QByteArray("\xF4\x90\x80\x80"),  // surrogate, too high
+             QByteArray("\xF8\x88\x80\x80\x80"),
+             QByteArray("\xEF\xBF\xBF"),
+             QByteArray("a\0b", 3),
+         }) {
+        expectConvertsAsQt(bytes);
+    }
+}
+
+// Random texts of well-formed, cut and stray sequences.
+TEST(CodePageUtf8, RandomTextsConvertAsQtsDecoder) {
+    const std::vector<QByteArray> pieces = {"a",
+                                            " ",
+                                            "\r\n",
+                                            "?",
+                                            "\xC3\xA9",
+                                            "\xC2\xA0",
+                                            "\xE2\x82\xAC",
+                                            "\xC5\x93",
+                                            "\xCE\xA9",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xEF\xBB\xBF",
+                                            "\xC3",
+                                            "\x80",
+                                            "\xBF",
+                                            "\xE2\x82",
+                                            "\xFE",
+                                            "\xC1\xBF",
+                                            "\xED\xBF\xBF",
+                                            "\xF4\x8F\xBF\xBF",
+                                            "\xE2\x80\x94",
+                                            "\xC2\x9D"};
+    std::mt19937 random(1252);
+    for (int n = 0; n < 5000; ++n) {
+        QByteArray bytes;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            bytes += pieces[random() % pieces.size()];
+        }
+        expectConvertsAsQt(bytes);
+    }
 }
 
 }  // namespace
