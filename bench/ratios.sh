@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs each cost benchmark beside its floor and prints the ratio of each to its floor: the text
 # box's load and save (setPlainText and QSaveFile alone), the rasteriser at 1000 and 4000 pixels
-# (the same text at 200 pixels), a text of 4 million lines (its peak memory above start-up), a
+# (the same text at 200 pixels, in-process and as whole runs), a text of 4 million lines (its peak memory above start-up), a
 # 16000 x 16000 one-bit mask (cat of the file) and a word (--help, the start-up alone).
 #
 # Usage: bench/ratios.sh [BUILD_DIR] [RUNS]
@@ -56,6 +56,13 @@ echo "Processus entiers (meilleur de $runs) :"
 time_runs "$cli" --help
 start_ms=$best_ms
 start_kib=$peak_kib
+awk 'BEGIN { for (i = 1; i <= 1000; i++) print i " le chat dort sur la table de la cuisine" }' \
+  > numbered.txt
+time_runs "$cli" --font "DejaVu Sans" --size 200 --text-file numbered.txt
+floor=$best_ms
+time_runs "$cli" --font "DejaVu Sans" --size 4000 --text-file numbered.txt
+echo "  1 000 lignes à 4000 px : $((best_ms / 1000)) ms, à 200 px $((floor / 1000)) ms" \
+  "= $(ratio "$best_ms" "$floor")"
 awk 'BEGIN { for (i = 0; i < 4000000; i++) print "a" }' > lines.txt
 time_runs "$cli" --text-file lines.txt
 echo "  4 000 000 lignes : $((best_ms / 1000)) ms, $(((peak_kib - start_kib) / 1024)) Mio au-delà du démarrage"
