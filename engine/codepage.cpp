@@ -102,6 +102,41 @@ qsizetype countLineBreaks(QStringView text) {
     return breaks;
 }
 
+// The code point of the UTF-8 sequence at bytes[at], its length in length; false when the
+// bytes there are no well-formed sequence.
+bool decodeUtf8Sequence(const unsigned char* bytes, qsizetype size, qsizetype at,
+                        char32_t& character, qsizetype& length) {
+    const unsigned char lead = bytes[at];
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        character = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        character = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        character = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return false;  // a continuation byte, or 0xF8 and above
+    }
+    if (length > size - at) {
+        return false;
+    }
+    for (qsizetype k = 1; k < length; ++k) {
+        const unsigned char next = bytes[at + k];
+        if ((next & 0xC0) != 0x80) {
+            return false;
+        }
+        character = character << 6 | (next & 0x3F);
+    }
+    return character >= smallest && character <= 0x10FFFF &&
+           !(character >= 0xD800 && character <= 0xDFFF);
+}
+
 }  // namespace
 
 QString decodeCodePage(QByteArrayView bytes) {
@@ -139,45 +174,6 @@ qsizetype findCharacterWithoutCode(QStringView text) {
     }
     return -1;
 }
-
-namespace {
-
-// The code point of the UTF-8 sequence at bytes[at], its length in length; false when the
-// bytes there are no well-formed sequence.
-bool decodeUtf8Sequence(const unsigned char* bytes, qsizetype size, qsizetype at,
-                        char32_t& character, qsizetype& length) {
-    const unsigned char lead = bytes[at];
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        character = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        character = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        character = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return false;  // a continuation byte, or 0xF8 and above
-    }
-    if (length > size - at) {
-        return false;
-    }
-    for (qsizetype k = 1; k < length; ++k) {
-        const unsigned char next = bytes[at + k];
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        character = character << 6 | (next & 0x3F);
-    }
-    return character >= smallest && character <= 0x10FFFF &&
-           !(character >= 0xD800 && character <= 0xDFFF);
-}
-
-}  // namespace
 
 Utf8Conversion convertUtf8ToCodePage(QByteArray& text) {
     Utf8Conversion result;
