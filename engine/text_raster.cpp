@@ -311,8 +311,9 @@ struct TextLineRenderer::Impl {
     }
 
     // Shapes the plain pieces with Qt's layout (kerning, fallback fonts) and looks the other
-    // characters up by code, each piece starting where the measure says it starts.
-    void layOutText(const QString& text, std::vector<PlacedGlyph>& out) {
+    // characters up by code, each piece starting where the measure says it starts. Returns
+    // the text's advance, its measure.
+    std::int64_t layOutText(const QString& text, std::vector<PlacedGlyph>& out) {
         std::int64_t penX = 0;
         const auto shaped = [&](qsizetype start, qsizetype length) {
             const QString piece = text.mid(start, length);
@@ -341,6 +342,7 @@ struct TextLineRenderer::Impl {
             penX += glyph.advance;
         };
         forEachPiece(text, shaped, byCode);
+        return penX;
     }
 
     const LaidOutLine& laidOut(QByteArrayView line) {
@@ -358,9 +360,7 @@ struct TextLineRenderer::Impl {
         nextLaidOutSlot = (nextLaidOutSlot + 1) % kLaidOutLinesKept;
         slot.text = drawn.toByteArray();
         slot.glyphs.clear();
-        const QString text = decodeCodePage(drawn);
-        slot.advance = measureText(text);
-        layOutText(text, slot.glyphs);
+        slot.advance = layOutText(decodeCodePage(drawn), slot.glyphs);
         return slot;
     }
 
