@@ -2,7 +2,6 @@
 // scrivolt-cli: converts text words, a text file or a picture into character art, through the
 // same engine as the window. The whole result is made in memory before a single byte is
 // written, so a failed conversion writes nothing.
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
@@ -20,14 +21,17 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/standard_error.h"
 #include "engine/art_export.h"
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
+#include "engine/file_identity.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "engine/text_files.h"
@@ -43,13 +47,11 @@ constexpr int kExitUsageError = 2;
 // The output file cannot be written: the cause, in French.
 class EFileError : public std::runtime_error {
 public:
-    explicit EFileError(const char* cause) : std::runtime_error(cause) {}
+    explicit EFileError(const QString& cause) : std::runtime_error(cause.toStdString()) {}
 };
 
 void printError(const QString& message) {
-    const QByteArray bytes = (QStringLiteral("scrivolt-cli : ") + message + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    writeToUserStandardError((QStringLiteral("scrivolt-cli : ") + message + u'\n').toUtf8());
 }
 
 QString quotedPath(const QString& path) {
@@ -104,7 +106,7 @@ ERefused characterWithoutCode(const QString& what, char32_t code) {
     return ERefused(
         QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
                        "de caractères du programme")
-            .arg(what, QString::fromUcs4(&code, 1),
+            .arg(what, QStringView(QChar::fromUcs4(code)).toString(),
                  QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, u'0')));
 }
 
@@ -145,10 +147,24 @@ QByteArray codePageText(QByteArray bytes, bool ansi, const QString& path) {
 // a picture's structure again and again, which a pipe cannot give. At most kMaxPictureInput.
 constexpr qint64 kMaxPictureInput = qint64{256} << 20;
 
+// The copy could not be made: where, and the system's reason.
+EPictureLoadError temporaryCopyFailure(const char* step, int systemError) {
+    return EPictureLoadError(QStringLiteral("impossible %1 sa copie temporaire dans %2 : %3")
+                                 .arg(QString::fromUtf8(step),
+                                      quotedPath(QDir::toNativeSeparators(QDir::tempPath())),
+                                      describeSystemError(systemError))
+                                 .toStdString());
+}
+
 void copyStandardInput(QTemporaryFile& copy) {
     QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly) || !copy.open()) {
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
         throw ETextFileError(TextFileFailure::Unreadable);
+    }
+    copy.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
+    errno = 0;
+    if (!copy.open()) {
+        throw temporaryCopyFailure("de créer", errno);
     }
     QByteArray piece(qsizetype{1} << 16, Qt::Uninitialized);
     qint64 total = 0;
@@ -166,12 +182,14 @@ void copyStandardInput(QTemporaryFile& copy) {
                                         .arg(kMaxPictureInput >> 20)
                                         .toStdString());
         }
+        errno = 0;
         if (copy.write(piece.constData(), read) != read) {
-            throw ETextFileError(TextFileFailure::Unreadable);
+            throw temporaryCopyFailure("d'écrire", errno);
         }
     }
+    errno = 0;
     if (!copy.flush()) {
-        throw ETextFileError(TextFileFailure::Unreadable);
+        throw temporaryCopyFailure("d'écrire", errno);
     }
 }
 
@@ -208,7 +226,39 @@ std::int32_t terminalWidth() {
     return ok && columns > 0 ? columns : 80;
 }
 
-Art convert(const CliOptions& options) {
+// Makes the application object the first time a source needs fonts: a picture needs none
+// unless it draws text (an SVG) or its art is drawn as a PNG, and making it is a good part of
+// a short run. Text is drawn without a display, always on the offscreen platform, so that the
+// art never depends on a display's fonts.
+class TGuiOnDemand {
+public:
+    explicit TGuiOnDemand(char* programName) : mArgv{programName, nullptr} {}
+
+    void make() {
+        if (!mApplication) {
+            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+            mApplication = std::make_unique<QGuiApplication>(mArgc, mArgv.data());
+        }
+    }
+
+private:
+    // Qt sees none of the user's arguments (a text word such as "-reverse" is no Qt option).
+    int mArgc = 1;
+    std::array<char*, 2> mArgv;
+    std::unique_ptr<QGuiApplication> mApplication;
+};
+
+// Converts a picture file, with the application object when it may draw text.
+void convertPictureFile(const QString& path, const CliOptions& options,
+                        const ConversionSettings& settings, PickGenerator& generator,
+                        const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
+    if (QImageReader::imageFormat(path).startsWith("svg")) {
+        gui.make();
+    }
+    PictureFileToArt(path, options.whiteFrom, settings, generator, sink, fitter);
+}
+
+Art convert(const CliOptions& options, TGuiOnDemand& gui) {
     ConversionSettings settings;
     settings.usableChars =
         encodeStrictly(options.chars, QStringLiteral("caractères utilisables refusés"));
@@ -265,15 +315,18 @@ Art convert(const CliOptions& options) {
     PickGenerator& generator = processPickGenerator();
     generator.setPickSeed(options.seed);
     if (options.source == SourceKind::Mask) {
+        if (format == ArtFormat::Png) {
+            gui.make();
+        }
         if (options.sourcePath == u"-") {
             QTemporaryFile copy;
             copyStandardInput(copy);
-            PictureFileToArt(copy.fileName(), options.whiteFrom, settings, generator, sink, fitter);
+            convertPictureFile(copy.fileName(), options, settings, generator, sink, fitter, gui);
         } else {
-            PictureFileToArt(options.sourcePath, options.whiteFrom, settings, generator, sink,
-                             fitter);
+            convertPictureFile(options.sourcePath, options, settings, generator, sink, fitter, gui);
         }
     } else {
+        gui.make();
         if (options.source == SourceKind::Words) {
             // The words are one line, whatever they hold.
             TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
@@ -319,27 +372,41 @@ bool writeArt(const Art& art, const std::function<bool(QByteArrayView)>& write) 
     return true;
 }
 
-bool writeStandardOutput(const Art& art) {
-    const bool written = writeArt(art, [](QByteArrayView bytes) {
+// The system's error number when standard output refused the bytes, else 0.
+int writeStandardOutput(
+    const std::function<bool(const std::function<bool(QByteArrayView)>&)>& writeAllPieces) {
+    errno = 0;
+    const bool written = writeAllPieces([](QByteArrayView bytes) {
         const auto size = static_cast<std::size_t>(bytes.size());
         return std::fwrite(bytes.data(), 1, size, stdout) == size;
     });
-    return std::fflush(stdout) == 0 && written;
+    int failure = written ? 0 : errno;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && failure == 0) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    if (!written && failure == 0) {
+        failure = EIO;
+    }
+    return failure;
+}
+
+void printStandardOutputFailure(int systemError) {
+    printError(QStringLiteral("impossible d'écrire la sortie standard : %1")
+                   .arg(describeSystemError(systemError)));
 }
 
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
 // device or pipe is written in place.
 void writeOutputFile(const QString& path, const Art& art) {
-    if (QFileInfo(path).isDir()) {
-        throw EFileError("c'est un dossier");
-    }
     const auto writeToFile = [&art](QIODevice& file) {
         return writeArt(art, [&file](QByteArrayView bytes) {
             return file.write(bytes.data(), bytes.size()) == bytes.size();
         });
     };
-    if (!saveTextFile(path, writeToFile)) {
-        throw EFileError("écriture impossible (dossier absent, accès refusé ou plus de place ?)");
+    const SaveResult saved = saveTextFile(path, writeToFile);
+    if (!saved) {
+        throw EFileError(describeSystemError(saved.systemError));
     }
 }
 
@@ -351,123 +418,147 @@ void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QS
     }
 }
 
-// While it stands, what the libraries write to standard error of their own (libpng's English
-// "libpng error: ..." lines) goes nowhere: the program's French message says what failed.
-class TSilencedStandardError {
-public:
-    TSilencedStandardError() {
-        std::fflush(stderr);
-        mSaved = ::dup(STDERR_FILENO);
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (mSaved >= 0 && nowhere >= 0) {
-            ::dup2(nowhere, STDERR_FILENO);
-        }
-        if (nowhere >= 0) {
-            ::close(nowhere);
-        }
-    }
-    ~TSilencedStandardError() {
-        std::fflush(stderr);
-        if (mSaved >= 0) {
-            ::dup2(mSaved, STDERR_FILENO);
-            ::close(mSaved);
-        }
-    }
-    TSilencedStandardError(const TSilencedStandardError&) = delete;
-    TSilencedStandardError& operator=(const TSilencedStandardError&) = delete;
-
-private:
-    int mSaved = -1;
+enum class RunOutcome {
+    Written,
+    SourceFailed,  // the source could not be converted: its message is given
+    OutputFailed,  // the output refused the art: its message is given
 };
 
 // Converts one source and writes its art; on standard output, separator comes first.
-int run(const CliOptions& options, const QByteArray& separator = {}) {
+RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCapture& capture,
+               const QByteArray& separator = {}) {
     Art output;
+    std::optional<QString> failure;  // why the source gave no art
     try {
-        const TSilencedStandardError silence;
-        output = convert(options);
+        output = convert(options, gui);
     } catch (const ERefused& error) {
-        printError(error.message());
-        return kExitConversionFailed;
+        failure = error.message();
     } catch (const EPictureLoadError& error) {
-        printError(QStringLiteral("impossible de lire %1 : %2")
-                       .arg(inputName(options.sourcePath), QString::fromUtf8(error.what())));
-        return kExitConversionFailed;
+        failure = QStringLiteral("impossible de lire %1 : %2")
+                      .arg(inputName(options.sourcePath), QString::fromUtf8(error.what()));
     } catch (const ETextFileError& error) {
-        printError(
-            QStringLiteral("impossible de lire %1 : %2")
-                .arg(inputName(options.sourcePath), describeTextFileFailure(error.failure())));
-        return kExitConversionFailed;
+        failure = QStringLiteral("impossible de lire %1 : %2")
+                      .arg(inputName(options.sourcePath), describeTextFileFailure(error.failure()));
     } catch (const EOutOfResources& error) {
-        printError(QString::fromUtf8(error.what()));
-        return kExitConversionFailed;
+        failure = QString::fromUtf8(error.what());
     } catch (const std::bad_alloc&) {
-        printError(QString::fromUtf8(EOutOfResources().what()));
-        return kExitConversionFailed;
+        failure = QString::fromUtf8(EOutOfResources().what());
+    }
+    // The libraries' own lines about this source come before the program's.
+    capture.forwardCaptured();
+    if (failure) {
+        printError(*failure);
+        return RunOutcome::SourceFailed;
     }
     if (options.verbose && !output.note.isEmpty()) {
         printError(output.note);
     }
 
     if (!options.outputPath) {
-        if (!separator.isEmpty()) {
-            output.bytes.prepend(separator);
+        const int refusal = writeStandardOutput([&](const auto& write) {
+            return (separator.isEmpty() || write(separator)) && writeArt(output, write);
+        });
+        if (refusal != 0) {
+            printStandardOutputFailure(refusal);
+            return RunOutcome::OutputFailed;
         }
-        if (!writeStandardOutput(output)) {
-            printError(QStringLiteral("impossible d'écrire la sortie standard"));
-            return kExitConversionFailed;
-        }
-        return 0;
+        return RunOutcome::Written;
     }
     try {
         writeOutputFile(*options.outputPath, output);
     } catch (const EFileError& error) {
         printError(QStringLiteral("impossible d'écrire %1 : %2")
                        .arg(quotedPath(*options.outputPath), QString::fromUtf8(error.what())));
-        return kExitConversionFailed;
+        return RunOutcome::OutputFailed;
     }
-    return 0;
+    return RunOutcome::Written;
+}
+
+// Where each source's art goes: its file in the output folder, or none for standard output.
+struct PlannedRun {
+    QString source;
+    std::optional<QString> target;
+};
+
+// The runs of a batch, each target planned before anything is written: a target that is one
+// of the sources (under any spelling, link or hard link) refuses the whole run, as nothing
+// must be written over a file still to be read; a source whose target another source already
+// takes is not converted. Returns false when the run is refused.
+bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& failed) {
+    QSet<QString> sourceIdentities;
+    QHash<QString, QString> sourceNamed;  // identity -> the source's name as given
+    for (const QString& path : options.sourcePaths) {
+        // A source that does not exist is refused when it is read; it is no file to keep.
+        if (path != u"-" && QFileInfo::exists(path)) {
+            const QString identity = fileIdentity(path);
+            sourceIdentities.insert(identity);
+            sourceNamed.insert(identity, path);
+        }
+    }
+    const QString extension = artFormatExtension(options.format.value_or(ArtFormat::Text));
+    QSet<QString> targets;
+    // Words have no file: one run.
+    const QStringList sources =
+        options.sourcePaths.isEmpty() ? QStringList{options.sourcePath} : options.sourcePaths;
+    for (const QString& path : sources) {
+        PlannedRun planned{path, options.outputPath};
+        if (options.outputDirectory) {
+            planned.target = QDir(*options.outputDirectory)
+                                 .filePath(QFileInfo(path).completeBaseName() + extension);
+        }
+        if (planned.target) {
+            const QString identity = fileIdentity(*planned.target);
+            if (sourceIdentities.contains(identity) && isReplacedWhenWritten(*planned.target)) {
+                printError(
+                    QStringLiteral("%1 et %2 sont le même fichier : la source serait "
+                                   "remplacée par son dessin ; rien n'est écrit")
+                        .arg(quotedPath(*planned.target), quotedPath(sourceNamed.value(identity))));
+                return false;
+            }
+            if (targets.contains(identity)) {
+                printError(QStringLiteral("%1 n'est pas converti : %2 serait écrit deux fois")
+                               .arg(quotedPath(path), quotedPath(*planned.target)));
+                failed = true;
+                continue;
+            }
+            targets.insert(identity);
+        }
+        runs.push_back(planned);
+    }
+    return true;
 }
 
 // Every source of a batch, as if each were converted alone: into DIR/NAME.EXT with
 // --output-dir, else one after the other on standard output with an empty line between two.
 // A source that fails gives its message and the others are still written; the status is 1
-// when one failed.
-int runBatch(const CliOptions& options) {
-    if (options.sourcePaths.size() <= 1 && !options.outputDirectory) {
-        return run(options);
+// when one failed. Standard output that refuses the art ends the run at once.
+int runBatch(const CliOptions& options, TGuiOnDemand& gui) {
+    bool failed = false;
+    std::vector<PlannedRun> runs;
+    if (!planRuns(options, runs, failed)) {
+        return kExitConversionFailed;
     }
     if (options.outputDirectory && !QDir().mkpath(*options.outputDirectory)) {
         printError(QStringLiteral("impossible de créer le dossier %1")
                        .arg(quotedPath(*options.outputDirectory)));
         return kExitConversionFailed;
     }
-    const QString extension = artFormatExtension(options.format.value_or(ArtFormat::Text));
     const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    QStringList written;
-    bool failed = false;
     bool wroteAny = false;
-    for (const QString& path : options.sourcePaths) {
+    TStandardErrorCapture capture;
+    for (const PlannedRun& planned : runs) {
         CliOptions one = options;
-        one.sourcePath = path;
-        one.sourcePaths = QStringList{path};
-        if (options.outputDirectory) {
-            const QString target = QDir(*options.outputDirectory)
-                                       .filePath(QFileInfo(path).completeBaseName() + extension);
-            if (written.contains(target)) {
-                printError(QStringLiteral("%1 n'est pas converti : %2 serait écrit deux fois")
-                               .arg(quotedPath(path), quotedPath(target)));
-                failed = true;
-                continue;
-            }
-            written.append(target);
-            one.outputPath = target;
-            failed = run(one) != 0 || failed;
-            continue;
+        one.sourcePath = planned.source;
+        one.sourcePaths = QStringList{planned.source};
+        one.outputPath = planned.target;
+        const bool toStandardOutput = !planned.target;
+        const RunOutcome outcome =
+            run(one, gui, capture, toStandardOutput && wroteAny ? separator : QByteArray());
+        if (outcome == RunOutcome::OutputFailed && toStandardOutput) {
+            return kExitConversionFailed;
         }
-        const bool converted = run(one, wroteAny ? separator : QByteArray()) == 0;
-        wroteAny = wroteAny || converted;
-        failed = failed || !converted;
+        wroteAny = wroteAny || outcome == RunOutcome::Written;
+        failed = failed || outcome != RunOutcome::Written;
     }
     return failed ? kExitConversionFailed : 0;
 }
@@ -479,18 +570,19 @@ int runBatch(const CliOptions& options) {
 int main(int argc, char** argv) {
     using namespace scrivolt::cli;
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
+    const std::vector<QByteArray> arguments(argv + std::min(argc, 1), argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ||
         parsed.outcome == ParsedCommandLine::Outcome::ShowVersion) {
-        const QByteArray help =
+        const QByteArray text =
             (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ? helpText() : versionText())
                 .toUtf8();
-        std::fwrite(help.constData(), 1, static_cast<std::size_t>(help.size()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : kExitConversionFailed;
+        const int failure = writeStandardOutput([&text](const auto& write) { return write(text); });
+        if (failure != 0) {
+            printStandardOutputFailure(failure);
+            return kExitConversionFailed;
+        }
+        return 0;
     }
     // No source named and nothing piped in: a usage error, rather than waiting on the keyboard.
     const bool noInput = parsed.outcome == ParsedCommandLine::Outcome::Run &&
@@ -503,17 +595,6 @@ int main(int argc, char** argv) {
     }
 
     qInstallMessageHandler(printQtCriticalMessages);
-    // Qt sees none of the user's arguments (a text word such as "-reverse" is no Qt option).
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv[0], nullptr};
-    // A picture needs no application object (and no fonts) unless its art is drawn as a PNG:
-    // none is made, which saves a good part of a short run. Text is drawn without a display,
-    // always on the offscreen platform, so that the art never depends on a display's fonts.
-    std::unique_ptr<QGuiApplication> application;
-    if (parsed.options.source != SourceKind::Mask ||
-        chosenFormat(parsed.options) == scrivolt::ArtFormat::Png) {
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-        application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    }
-    return runBatch(parsed.options);
+    TGuiOnDemand gui(argv[0]);
+    return runBatch(parsed.options, gui);
 }

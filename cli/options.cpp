@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 #include <QStringView>
 #include <limits>
 #include <optional>
@@ -439,6 +440,60 @@ ArtFormat chosenFormat(const CliOptions& options) {
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
+}
+
+namespace {
+
+// The text of bytes that are valid UTF-8, without dropping a leading byte order mark.
+std::optional<QString> decodeStrictUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// An argument as the user can read it: its valid UTF-8 sequences as characters, every other
+// byte as \xHH.
+QString showBytes(QByteArrayView bytes) {
+    QString shown;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::optional<QString> character =
+            at + length <= bytes.size() ? decodeStrictUtf8(bytes.sliced(at, length)) : std::nullopt;
+        if (character && lead >= 0x20 && lead != 0x7F) {
+            shown += *character;
+            at += length;
+        } else {
+            shown +=
+                QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++at;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments) {
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(arguments.size()));
+    for (const QByteArray& argument : arguments) {
+        std::optional<QString> text = decodeStrictUtf8(argument);
+        if (!text) {
+            ParsedCommandLine refused;
+            refused.error = QStringLiteral(
+                                "l'argument %1 n'est pas du texte UTF-8 valide ; les "
+                                "noms de fichiers et les textes se donnent en UTF-8")
+                                .arg(quoted(showBytes(argument)));
+            return refused;
+        }
+        decoded.append(std::move(*text));
+    }
+    return parseCommandLine(decoded);
 }
 
 QString noSourceMessage() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/art_export.h"
 #include "engine/codepage.h"
@@ -71,6 +72,12 @@ ArtFormat chosenFormat(const CliOptions& options);
 // both taken; "--" ends the options, and every argument that is not an option is a word of the
 // text. A value may begin with '-' ("--width -5"). Never reads a file or the environment.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// Decodes the program's arguments (without its name) from UTF-8, then parses them. An argument
+// that is not valid UTF-8 is a usage error that shows its bytes: a file name of other bytes
+// could not be opened or written under the name given. A leading U+FEFF is kept, as a character
+// like any other.
+ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments);
 
 // The French help text, for --help.
 QString helpText();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -40,16 +41,28 @@ void checkReadableKind(const QString& path, TextFileKinds kinds) {
     }
 }
 
-bool writeInPlace(const QString& path, const TextWriter& writeText) {
+// The failure of the step that just failed, with the error number it left.
+SaveResult failedWith(int systemError) {
+    return SaveResult{false, systemError};
+}
+
+SaveResult writeInPlace(const QString& path, const TextWriter& writeText) {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+        return failedWith(errno);
     }
-    const bool written = writeText(file);
+    errno = 0;
+    if (!writeText(file)) {
+        return failedWith(errno);
+    }
     // A full device refuses the bytes only when they are flushed.
-    const bool flushed = file.flush();
+    errno = 0;
+    if (!file.flush()) {
+        return failedWith(errno);
+    }
     file.close();
-    return written && flushed && file.error() == QFileDevice::NoError;
+    return SaveResult{file.error() == QFileDevice::NoError, 0};
 }
 
 // Whether the bytes written so far reached the disk: the kernel may accept a write and only
@@ -65,20 +78,29 @@ bool syncToDisk(int handle) {
     return true;
 }
 
-bool writeThroughTemporaryFile(const QString& path, const TextWriter& writeText) {
+SaveResult writeThroughTemporaryFile(const QString& path, const TextWriter& writeText) {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+        return failedWith(errno);
     }
     // A short write fails at once; a small one sits in Qt's buffer, and a full disk refuses it
     // only when it is flushed. commit() ignores a failed flush and a failed sync, and would then
     // rename the incomplete temporary file over the target: both are checked first.
+    errno = 0;
     const bool written = writeText(file) && file.flush() && syncToDisk(file.handle());
     if (!written) {
+        const int failure = errno;
+        // Removes the temporary file: the target stays as it was.
         file.cancelWriting();
+        file.commit();
+        return failedWith(failure);
     }
-    // Renames the temporary file over the target only when nothing failed; otherwise removes it.
-    return file.commit() && written;
+    errno = 0;
+    if (!file.commit()) {
+        return failedWith(errno);
+    }
+    return SaveResult{true, 0};
 }
 
 }  // namespace
@@ -134,13 +156,13 @@ QByteArray loadTextFile(const QString& path, TextFileKinds kinds) {
     return loadText(file);
 }
 
-bool saveTextFile(const QString& path, QByteArrayView bytes) {
+SaveResult saveTextFile(const QString& path, QByteArrayView bytes) {
     return saveTextFile(path, [bytes](QIODevice& file) {
         return file.write(bytes.data(), bytes.size()) == bytes.size();
     });
 }
 
-bool saveCodePageText(const QString& path, QStringView text) {
+SaveResult saveCodePageText(const QString& path, QStringView text) {
     return saveTextFile(path, [text](QIODevice& file) {
         // Pieces of a few MiB: few writes and little memory. A piece never ends between the two
         // halves of a surrogate pair.
@@ -162,17 +184,62 @@ bool saveCodePageText(const QString& path, QStringView text) {
     });
 }
 
-bool saveTextFile(const QString& path, const TextWriter& writeText) {
+SaveResult saveTextFile(const QString& path, const TextWriter& writeText) {
+    if (path.isEmpty()) {
+        return failedWith(ENOENT);
+    }
     // The file the name leads to, through any symbolic links.
     const QFileInfo target(QFileInfo(path).canonicalFilePath());
     if (target.exists() && !target.isFile()) {
         if (target.isDir()) {
-            return false;
+            return failedWith(EISDIR);
         }
         // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
         return writeInPlace(target.filePath(), writeText);
     }
     return writeThroughTemporaryFile(path, writeText);
+}
+
+QString describeSystemError(int systemError) {
+    struct Reason {
+        int code;
+        const char* text;
+    };
+    static constexpr Reason kReasons[] = {
+        {ENOSPC, "plus de place sur le disque"},
+        {EDQUOT, "quota de disque dépassé"},
+        {EFBIG, "fichier trop grand pour le système de fichiers"},
+        {EACCES, "accès refusé"},
+        {EPERM, "opération non permise"},
+        {EROFS, "système de fichiers en lecture seule"},
+        {ENOENT, "dossier ou fichier absent"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {EISDIR, "c'est un dossier"},
+        {ENAMETOOLONG, "nom trop long"},
+        {ELOOP, "trop de liens symboliques"},
+        {EIO, "erreur d'entrée-sortie"},
+        {EMFILE, "trop de fichiers ouverts"},
+        {ENFILE, "trop de fichiers ouverts"},
+        {EBUSY, "fichier occupé"},
+        {ETXTBSY, "fichier occupé"},
+        {EPIPE, "plus personne ne lit la sortie"},
+        {EBADF, "la sortie est fermée"},
+        {ENXIO, "périphérique absent"},
+        {ENODEV, "périphérique absent"},
+        {EXDEV, "autre système de fichiers"},
+        {EINVAL, "nom ou opération invalide"},
+    };
+    for (const Reason& reason : kReasons) {
+        if (reason.code == systemError) {
+            return QString::fromUtf8(reason.text);
+        }
+    }
+    if (systemError == 0) {
+        return QStringLiteral("cause inconnue");
+    }
+    return QStringLiteral("erreur système %1 (%2)")
+        .arg(systemError)
+        .arg(QString::fromLocal8Bit(std::strerror(systemError)));
 }
 
 }  // namespace scrivolt

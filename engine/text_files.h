@@ -54,21 +54,33 @@ QByteArray loadText(QIODevice& device);
 // The same for the process's standard input, read to its end. Throws ETextFileError.
 QByteArray loadStandardInputText();
 
+// The outcome of a save: whether every byte took the file's place and, when not, the system's
+// error number (errno) of the step that failed (ENOSPC, EACCES, EISDIR...), or 0 when the step
+// gave none.
+struct SaveResult {
+    bool saved = false;
+    int systemError = 0;
+    explicit operator bool() const { return saved; }
+};
+
 // Replaces the file's content with exactly these bytes. A regular file is written to a
 // temporary file in the same folder that takes its place only once every byte is on disk, so a
 // failure leaves an existing file as it was and no partial file behind; an existing device or
-// pipe is written in place. Returns false on any failure (a folder or file that may not be
-// written, an invalid name, a full disk).
-bool saveTextFile(const QString& path, QByteArrayView bytes);
+// pipe is written in place. Fails on a folder or file that may not be written, an invalid name
+// or a full disk.
+SaveResult saveTextFile(const QString& path, QByteArrayView bytes);
 
 // Writes the bytes to an open file; returns false when one of its writes failed.
 using TextWriter = std::function<bool(QIODevice& file)>;
 
 // The same for text written piece by piece, so that it need not be held whole.
-bool saveTextFile(const QString& path, const TextWriter& writeText);
+SaveResult saveTextFile(const QString& path, const TextWriter& writeText);
+
+// The system's reason for a failed file operation, in French ("plus de place sur le disque").
+QString describeSystemError(int systemError);
 
 // Saves a text box's text as saveTextFile does its bytes: encoded by encodeCodePageLines
 // (engine/codepage.h) piece by piece as it is written, so that the bytes are never held whole.
-bool saveCodePageText(const QString& path, QStringView text);
+SaveResult saveCodePageText(const QString& path, QStringView text);
 
 }  // namespace scrivolt

@@ -209,9 +209,9 @@ void TfrmMain::SaveMemoToFile(TMemo* memo) {
         try {
             if (format == scrivolt::ArtFormat::Text) {
                 // The document's own text: the encoder takes its separators as line breaks.
-                saved = scrivolt::saveCodePageText(path, memo->document()->toRawText());
+                saved = scrivolt::saveCodePageText(path, memo->document()->toRawText()).saved;
             } else {
-                saved = scrivolt::saveTextFile(path, exportedArt(format, memo->textBytes()));
+                saved = scrivolt::saveTextFile(path, exportedArt(format, memo->textBytes())).saved;
             }
         } catch (const std::bad_alloc&) {
             // No memory for the box's bytes: nothing was written.

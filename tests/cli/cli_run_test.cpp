@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Runs the built scrivolt-cli and checks its exact output bytes, exit status and files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,9 +84,29 @@ public:
     // Runs the program without any Qt setting in its environment: it chooses its platform.
     // The terminal width the program falls back on is set by columns ("" for none).
     RunResult run(const QStringList& arguments, const QByteArray& input = {},
-                  const QString& columns = {}) const {
+                  const QString& columns = {},
+                  const QList<std::pair<QString, QString>>& variables = {}) const {
+        return runProgram(QStringLiteral(SCRIVOLT_CLI), arguments, input, columns, variables);
+    }
+
+    // Runs the program through the shell, with arguments of any bytes: each is given as the
+    // shell's $'...' quoting gives it (a \xFF byte, say).
+    RunResult runWithByteArguments(const QByteArray& quotedArguments) const {
+        return runProgram(QStringLiteral("/bin/bash"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("exec \"$0\" ") + QString::fromLatin1(quotedArguments),
+                           QStringLiteral(SCRIVOLT_CLI)},
+                          QByteArray());
+    }
+
+    RunResult runProgram(const QString& program, const QStringList& arguments,
+                         const QByteArray& input, const QString& columns = {},
+                         const QList<std::pair<QString, QString>>& variables = {}) const {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : variables) {
+            environment.insert(name, value);
+        }
         environment.remove(QStringLiteral("COLUMNS"));
         if (!columns.isEmpty()) {
             environment.insert(QStringLiteral("COLUMNS"), columns);
@@ -92,7 +116,7 @@ public:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(mFolder.path());
-        process.start(QStringLiteral(SCRIVOLT_CLI), arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
         process.write(input);
         process.closeWriteChannel();
@@ -495,6 +519,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return argumentsOf({"--mask", "corrupt.png"});
                     },
                     1, "scrivolt-cli : impossible de lire « corrupt.png » : image illisible"},
+        // A leading U+FEFF is a character like any other, refused as it is inside.
+        FailureCase{"CharsLeadingByteOrderMark",
+                    [](const CliRunTest&) {
+                        return QStringList{QStringLiteral("--chars"), QString(QChar(0xFEFF)),
+                                           QStringLiteral("x")};
+                    },
+                    1,
+                    "scrivolt-cli : caractères utilisables refusés : le caractère « \xEF\xBB\xBF "
+                    "» (U+FEFF) n'existe pas en Windows-1252"},
+        FailureCase{
+            "WordLeadingByteOrderMark",
+            [](const CliRunTest&) { return QStringList{QChar(0xFEFF) + QStringLiteral("x")}; }, 1,
+            "scrivolt-cli : texte refusé : le caractère « \xEF\xBB\xBF » (U+FEFF)"},
         FailureCase{"TwoSources",
                     [](const CliRunTest&) {
                         return argumentsOf({"x", "--mask", "a.bmp"});
@@ -864,6 +901,209 @@ TEST_F(CliRunTest, ThresholdSetsTheGreyFromWhichPixelsAreWhite) {
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_EQ(result.out, expected);
     }
+}
+
+// --- Files the run must not touch ----------------------------------------------------------------
+
+// Every file of a folder and its bytes, to see that a refused run changed none.
+QMap<QString, QByteArray> folderContents(const QString& folder) {
+    QMap<QString, QByteArray> contents;
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        contents.insert(path, QFileInfo(path).isFile() ? CliRunTest::readAll(path) : "<folder>");
+    }
+    return contents;
+}
+
+struct SameFileCase {
+    const char* name;
+    std::vector<const char*> arguments;
+};
+
+// The sources: two texts, a picture, and other names of the first text.
+class CliSameFileTest : public CliRunTest, public ::testing::WithParamInterface<SameFileCase> {
+protected:
+    void SetUp() override {
+        write("notes.txt", QByteArrayLiteral("Salut"));
+        write("notes.md", QByteArrayLiteral("Titre"));
+        write("pic.png", pictureBytes("png"));
+        ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("sub")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("notes.txt"), pathOf(QStringLiteral("link.txt"))));
+        ASSERT_EQ(::link(QFile::encodeName(pathOf(QStringLiteral("notes.txt"))).constData(),
+                         QFile::encodeName(pathOf(QStringLiteral("hard.txt"))).constData()),
+                  0);
+    }
+};
+
+// A target that is a source under any spelling refuses the whole run before anything is
+// written, naming both, as copying a file onto itself is refused.
+TEST_P(CliSameFileTest, RefusesTheRunAndWritesNothing) {
+    const QMap<QString, QByteArray> before = folderContents(mFolder.path());
+    QStringList arguments = argumentsOf({"--width", "6", "--height", "2"});
+    for (const char* argument : GetParam().arguments) {
+        arguments.append(QString::fromUtf8(argument));
+    }
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith("scrivolt-cli : « ")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(" sont le même fichier")) << result.err.toStdString();
+    EXPECT_EQ(result.err.count('\n'), 1) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(folderContents(mFolder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CliSameFileTest,
+    ::testing::Values(
+        SameFileCase{"TextIntoItsOwnFolder", {"--text-file", "notes.txt", "--output-dir", "."}},
+        SameFileCase{"EveryTextIntoItsOwnFolder",
+                     {"--text-file", "notes.txt", "hard.txt", "--output-dir", "."}},
+        SameFileCase{"FirstSourceOverTheSecond",
+                     {"--text-file", "notes.md", "notes.txt", "--output-dir", "."}},
+        SameFileCase{"PictureAsItsOwnPng",
+                     {"--mask", "pic.png", "--format", "png", "--output-dir", "."}},
+        SameFileCase{"FolderSpeltThroughASubfolder",
+                     {"--text-file", "notes.txt", "--output-dir", "sub/.."}},
+        SameFileCase{"OutputIsTheInput", {"--text-file", "notes.txt", "-o", "notes.txt"}},
+        SameFileCase{"OutputWithDot", {"--text-file", "notes.txt", "-o", "./notes.txt"}},
+        SameFileCase{"OutputThroughSubfolder",
+                     {"--text-file", "notes.txt", "--output=sub/../notes.txt"}},
+        SameFileCase{"OutputIsASymbolicLink", {"--text-file", "notes.txt", "-o", "link.txt"}},
+        SameFileCase{"OutputIsAHardLink", {"--text-file", "notes.txt", "-o", "hard.txt"}},
+        SameFileCase{"PictureOutputIsThePicture", {"--mask", "pic.png", "-o", "./pic.png"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ByteNameCase {
+    const char* name;
+    const char* arguments;  // in the shell's $'...' quoting
+    const char* shown;      // how the message shows the argument
+};
+
+class CliByteNameTest : public CliRunTest, public ::testing::WithParamInterface<ByteNameCase> {};
+
+// A name the program could not open or write under its own bytes is refused as not UTF-8,
+// showing its bytes: nothing is read or written under another name.
+TEST_P(CliByteNameTest, IsRefusedAsNotUtf8) {
+    write("motif.png", pictureBytes("png"));
+    // A picture whose name is not UTF-8 exists: it is refused, not reported missing.
+    write("ok.png", pictureBytes("png"));
+    const QByteArray badName = QFile::encodeName(mFolder.path()) + "/bad\xFF.png";
+    ASSERT_EQ(::rename(QFile::encodeName(pathOf(QStringLiteral("ok.png"))).constData(),
+                       badName.constData()),
+              0);
+    const QStringList namesBefore = QDir(mFolder.path()).entryList(QDir::AllEntries);
+    const RunResult result =
+        runWithByteArguments(QByteArray("--width 4 --height 2 ") + GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(QByteArray("scrivolt-cli : l'argument « ") +
+                                      GetParam().shown + " » n'est pas du texte UTF-8 valide"))
+        << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::AllEntries), namesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliByteNameTest,
+    ::testing::Values(ByteNameCase{"MaskName", "--mask $'bad\\xff.png'", "bad\\xFF.png"},
+                      ByteNameCase{"OutputName", "-o $'out\\xfe.txt' x", "out\\xFE.txt"},
+                      ByteNameCase{"OutputFolder", "--mask motif.png --output-dir $'d\\xfe'",
+                                   "d\\xFE"},
+                      ByteNameCase{"Word", "$'caf\\xe9'", "caf\\xE9"},
+                      // Overlong and surrogate forms are not UTF-8 either.
+                      ByteNameCase{"OverlongSlash", "--chars $'\\xc0\\xaf' x", "\\xC0\\xAF"},
+                      ByteNameCase{"Surrogate", "--chars $'\\xed\\xa0\\x80' x", "\\xED\\xA0\\x80"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// --- Failures told once, with their cause
+// ---------------------------------------------------------
+
+struct OutputFailureCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* message;  // the whole of standard error
+};
+
+class CliOutputFailureTest : public CliRunTest,
+                             public ::testing::WithParamInterface<OutputFailureCase> {
+protected:
+    void SetUp() override {
+        write("a.txt", QByteArrayLiteral("A"));
+        write("b.txt", QByteArrayLiteral("B"));
+        write("c.txt", QByteArrayLiteral("C"));
+        ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("dossier")));
+    }
+};
+
+TEST_P(CliOutputFailureTest, SaysWhyOnce) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    QStringList arguments;
+    for (const char* argument : GetParam().arguments) {
+        arguments.append(QString::fromUtf8(argument));
+    }
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, QByteArray(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliOutputFailureTest,
+    ::testing::Values(
+        OutputFailureCase{"MissingFolder",
+                          {"--width", "3", "--height", "1", "x", "-o", "absent/art.txt"},
+                          "scrivolt-cli : impossible d'écrire « absent/art.txt » : dossier ou "
+                          "fichier absent\n"},
+        OutputFailureCase{"AFolder",
+                          {"--width", "3", "--height", "1", "x", "-o", "dossier"},
+                          "scrivolt-cli : impossible d'écrire « dossier » : c'est un dossier\n"},
+        OutputFailureCase{"FullDevice",
+                          {"--width", "3", "--height", "1", "x", "-o", "/dev/full"},
+                          "scrivolt-cli : impossible d'écrire « /dev/full » : plus de place sur "
+                          "le disque\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Standard output that refuses the bytes is told once, and ends a batch at once.
+TEST_F(CliRunTest, FullStandardOutputIsToldOnce) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    write("a.txt", QByteArrayLiteral("A"));
+    write("b.txt", QByteArrayLiteral("B"));
+    const QByteArray told =
+        "scrivolt-cli : impossible d'écrire la sortie standard : plus de place sur le disque\n";
+    for (const char* arguments : {"--help", "--version", "--width 5 --height 2 X",
+                                  "--width 5 --height 2 --text-file a.txt b.txt a.txt"}) {
+        const RunResult result = runWithByteArguments(QByteArray(arguments) + " > /dev/full");
+        EXPECT_EQ(result.exitCode, 1) << arguments;
+        EXPECT_EQ(result.err, told) << arguments;
+    }
+}
+
+// A picture on standard input is copied to the temporary folder: a full one is named.
+TEST_F(CliRunTest, FullTemporaryFolderIsNamed) {
+    const QString folder = pathOf(QStringLiteral("tmp"));
+    testing::TinyFileSystem fileSystem(folder);
+    if (!fileSystem.mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+    }
+    ASSERT_TRUE(fileSystem.fill());
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "bmp"));
+    const RunResult result = run(argumentsOf({"--mask", "-", "--width", "4", "--height", "2"}),
+                                 bytes, {}, {{QStringLiteral("TMPDIR"), folder}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, (QStringLiteral("scrivolt-cli : impossible de lire l'entrée standard : "
+                                          "impossible d'écrire sa copie temporaire dans « ") +
+                           folder + QStringLiteral(" » : plus de place sur le disque\n"))
+                              .toUtf8());
 }
 
 TEST_F(CliRunTest, VersionIsTheProgramsNameAndVersion) {

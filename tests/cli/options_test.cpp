@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scrivolt::cli {
 namespace {
@@ -340,6 +341,37 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The program's own bytes: UTF-8 decoded as it is, a leading byte order mark kept; anything
+// else refused, its bytes shown.
+TEST(ParseCommandLineTest, ArgumentBytesAreUtf8OrRefused) {
+    const struct {
+        QByteArray argument;
+        QString words;      // the text; null when refused
+        const char* error;  // the start of the refusal
+    } cases[] = {
+        {QByteArray("caf\xC3\xA9"), QStringLiteral("café"), ""},
+        {QByteArray("\xEF\xBB\xBFx"), QChar(0xFEFF) + QStringLiteral("x"), ""},
+        {QByteArray("caf\xE9"), QString(), "l'argument « caf\\xE9 » n'est pas du texte UTF-8"},
+        {QByteArray("\xC0\xAF"), QString(), "l'argument « \\xC0\\xAF » n'est pas"},
+        {QByteArray("a\xED\xA0\x80"
+                    "b"),
+         QString(), "l'argument « a\\xED\\xA0\\x80b » n'est"},
+        {QByteArray("\xF4\x90\x80\x80"), QString(), "l'argument « \\xF4\\x90\\x80\\x80 »"},
+        {QByteArray("\xE2\x82"), QString(), "l'argument « \\xE2\\x82 » n'est pas"},
+    };
+    for (const auto& row : cases) {
+        const ParsedCommandLine parsed = parseCommandLine(std::vector<QByteArray>{row.argument});
+        if (!row.words.isNull()) {
+            EXPECT_EQ(parsed.outcome, Outcome::Run) << row.argument.toHex().toStdString();
+            EXPECT_EQ(parsed.options.words, row.words);
+        } else {
+            EXPECT_EQ(parsed.outcome, Outcome::UsageError) << row.argument.toHex().toStdString();
+            EXPECT_TRUE(parsed.error.startsWith(QString::fromUtf8(row.error)))
+                << parsed.error.toStdString();
+        }
+    }
+}
 
 TEST(ParseCommandLineTest, HelpWinsWhereverItStands) {
     EXPECT_EQ(parseCommandLine(argumentsOf({"--help"})).outcome, Outcome::ShowHelp);

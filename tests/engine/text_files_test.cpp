@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <optional>
 
 #include "engine/codepage.h"
@@ -169,11 +170,27 @@ TEST_F(TextFilesTest, SaveThroughASymbolicLinkWritesTheLinkedFile) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
+// A failed save says why, as the system told it.
 TEST_F(TextFilesTest, SaveFailsIntoAMissingFolderOrOverAFolder) {
-    EXPECT_FALSE(saveTextFile(pathOf(QStringLiteral("absent/sortie.txt")), "abc"));
     ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("dossier")));
-    EXPECT_FALSE(saveTextFile(pathOf(QStringLiteral("dossier")), "abc"));
-    EXPECT_FALSE(saveTextFile(QString(), "abc"));
+    writeBytes(pathOf(QStringLiteral("fichier")), "x");
+    const struct {
+        QString path;
+        int systemError;
+    } cases[] = {
+        {pathOf(QStringLiteral("absent/sortie.txt")), ENOENT},
+        {pathOf(QStringLiteral("dossier")), EISDIR},
+        {pathOf(QStringLiteral("fichier/sortie.txt")), ENOTDIR},
+        {QString(), ENOENT},
+    };
+    for (const auto& row : cases) {
+        const SaveResult result = saveTextFile(row.path, "abc");
+        EXPECT_FALSE(result) << row.path.toStdString();
+        EXPECT_EQ(result.systemError, row.systemError) << row.path.toStdString();
+    }
+    EXPECT_EQ(describeSystemError(ENOSPC), QStringLiteral("plus de place sur le disque"));
+    EXPECT_EQ(describeSystemError(EISDIR), QStringLiteral("c'est un dossier"));
+    EXPECT_TRUE(describeSystemError(EHWPOISON).startsWith(QStringLiteral("erreur système ")));
 }
 
 TEST_F(TextFilesTest, FailedSaveOverAReadOnlyFileKeepsItWhole) {
@@ -203,7 +220,9 @@ TEST_F(TextFilesTest, SaveToAFullDeviceFails) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
-    EXPECT_FALSE(saveTextFile(QStringLiteral("/dev/full"), QByteArray(100, 'x')));
+    const SaveResult result = saveTextFile(QStringLiteral("/dev/full"), QByteArray(100, 'x'));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.systemError, ENOSPC);
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());  // still the device
 }
 
@@ -230,7 +249,9 @@ TEST_P(SaveOnAFullDiskTest, FailsAndLeavesTheDiskAsItWas) {
     ASSERT_TRUE(fileSystem.fill());
     const QStringList before = entriesOf(disk);
 
-    EXPECT_FALSE(saveTextFile(path, QByteArray(GetParam().bytes, 'x')));
+    const SaveResult result = saveTextFile(path, QByteArray(GetParam().bytes, 'x'));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.systemError, ENOSPC);
     EXPECT_EQ(entriesOf(disk), before);
     // The text box's save, encoded piece by piece as it is written.
     EXPECT_FALSE(saveCodePageText(path, QString(GetParam().bytes, u'x')));

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// Whether two names lead to one file, as the system sees it: so that a conversion never writes
+// over a file it reads, however the two are spelt.
+#pragma once
+
+#include <QString>
+
+namespace scrivolt {
+
+// What a name leads to: the device and inode of an existing file (through symbolic links, so
+// that links, hard links and every spelling of one file agree), otherwise the canonical path it
+// would have once made (its folder's canonical path and its own name). Two names with equal
+// identities are one file.
+QString fileIdentity(const QString& path);
+
+// Whether writing to path would replace a regular file (or make a new one), rather than write
+// into a device or pipe in place.
+bool isReplacedWhenWritten(const QString& path);
+
+}  // namespace scrivolt
