@@ -439,6 +439,9 @@ RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCaptu
     } catch (const ETextFileError& error) {
         failure = QStringLiteral("impossible de lire %1 : %2")
                       .arg(inputName(options.sourcePath), describeTextFileFailure(error.failure()));
+    } catch (const EPngTooLarge& error) {
+        failure =
+            QString::fromUtf8(error.what()) + QStringLiteral(" ; réduisez --png-size ou la grille");
     } catch (const EOutOfResources& error) {
         failure = QString::fromUtf8(error.what());
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
+#include <string>
 
 #include "engine/codepage.h"
 #include "engine/errors.h"
@@ -55,12 +56,48 @@ QString withoutXmlForbidden(QString text) {
     return text;
 }
 
-std::size_t longestLine(const std::vector<QByteArray>& lines) {
-    std::size_t longest = 0;
+std::int64_t longestLine(const std::vector<QByteArray>& lines) {
+    std::int64_t longest = 0;
     for (const QByteArray& line : lines) {
-        longest = std::max(longest, static_cast<std::size_t>(line.size()));
+        longest = std::max<std::int64_t>(longest, line.size());
     }
     return longest;
+}
+
+// A length of zero or more hundredths of a pixel, exactly, without trailing zeros: "15.36",
+// "9.6", "20132659.2". A double printed to a few significant digits would merge the baselines
+// of a tall picture.
+QString pixelsOfHundredths(std::int64_t hundredths) {
+    QString text = QString::number(hundredths / 100);
+    const auto fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        text += u'.';
+        text += QChar(u'0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            text += QChar(u'0' + fraction % 10);
+        }
+    }
+    return text;
+}
+
+QString pngLimitDescription(PngLimit limit) {
+    switch (limit) {
+        case PngLimit::Width:
+            return QStringLiteral("au plus %1 pixels de large").arg(kMaxPngSide);
+        case PngLimit::Height:
+            return QStringLiteral("au plus %1 pixels de haut").arg(kMaxPngSide);
+        case PngLimit::Pixels:
+            break;
+    }
+    return QStringLiteral("au plus %1 pixels en tout").arg(kMaxPngPixels);
+}
+
+std::string pngTooLargeMessage(PngLimit limit, std::int64_t width, std::int64_t height) {
+    return QStringLiteral("image PNG trop grande : %1 x %2 pixels (%3)")
+        .arg(width)
+        .arg(height)
+        .arg(pngLimitDescription(limit))
+        .toStdString();
 }
 
 }  // namespace
@@ -132,12 +169,17 @@ QByteArray exportArtAsHtml(const std::vector<QByteArray>& lines) {
 }
 
 QByteArray exportArtAsSvg(const std::vector<QByteArray>& lines) {
-    // Cells of 0.6 em by 1.2 em, the usual fixed-pitch proportions, at 16 pixels.
-    constexpr double kFontSize = 16;
-    constexpr double kCellWidth = 0.6 * kFontSize;
-    constexpr double kLineHeight = 1.2 * kFontSize;
-    const double width = static_cast<double>(longestLine(lines)) * kCellWidth;
-    const double height = static_cast<double>(lines.size()) * kLineHeight;
+    // Cells of 0.6 em by 1.2 em, the usual fixed-pitch proportions, at 16 pixels; lengths in
+    // hundredths of a pixel, where they are whole.
+    constexpr std::int64_t kFontSize = 16;
+    constexpr std::int64_t kCellWidth = 60 * kFontSize;
+    constexpr std::int64_t kLineHeight = 120 * kFontSize;
+    // The baseline of each line, four fifths down its height.
+    constexpr std::int64_t kBaseline = kLineHeight * 4 / 5;
+    static_assert(kLineHeight * 4 % 5 == 0);
+    const QString width = pixelsOfHundredths(longestLine(lines) * kCellWidth);
+    const QString height =
+        pixelsOfHundredths(static_cast<std::int64_t>(lines.size()) * kLineHeight);
     QString svg = QStringLiteral(
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
@@ -145,18 +187,23 @@ QByteArray exportArtAsSvg(const std::vector<QByteArray>& lines) {
                       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
                       "<g font-family=\"DejaVu Sans Mono, Liberation Mono, monospace\" "
                       "font-size=\"%3\" fill=\"black\" xml:space=\"preserve\">\n")
-                      .arg(width)
-                      .arg(height)
-                      .arg(kFontSize);
+                      .arg(width, height, QString::number(kFontSize));
     for (std::size_t row = 0; row < lines.size(); ++row) {
-        // The baseline of each line, four fifths down its height.
-        svg += QStringLiteral("<text x=\"0\" y=\"%1\">").arg((row + 0.8) * kLineHeight);
+        svg += QStringLiteral("<text x=\"0\" y=\"");
+        svg += pixelsOfHundredths(static_cast<std::int64_t>(row) * kLineHeight + kBaseline);
+        svg += QStringLiteral("\">");
         svg += escapedForMarkup(withoutXmlForbidden(decodeCodePage(lines[row])));
         svg += QStringLiteral("</text>\n");
     }
     svg += QStringLiteral("</g>\n</svg>\n");
     return svg.toUtf8();
 }
+
+EPngTooLarge::EPngTooLarge(PngLimit limit, std::int64_t width, std::int64_t height)
+    : mLimit(limit),
+      mWidth(width),
+      mHeight(height),
+      mMessage(pngTooLargeMessage(limit, width, height)) {}
 
 QByteArray exportArtAsPng(const std::vector<QByteArray>& lines, const PngStyle& style) {
     QFont font(style.family);
@@ -166,12 +213,17 @@ QByteArray exportArtAsPng(const std::vector<QByteArray>& lines, const PngStyle& 
     const QFontMetrics metrics(font);
     const std::int64_t cellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
     const std::int64_t cellHeight = std::max(1, metrics.height());
-    const std::int64_t width =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(longestLine(lines)) * cellWidth);
+    const std::int64_t width = std::max<std::int64_t>(1, longestLine(lines) * cellWidth);
     const std::int64_t height =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(lines.size()) * cellHeight);
-    if (width > 32767 || height > 32767 || width * height > kMaxPngPixels) {
-        throw EOutOfResources();
+    if (width > kMaxPngSide) {
+        throw EPngTooLarge(PngLimit::Width, width, height);
+    }
+    if (height > kMaxPngSide) {
+        throw EPngTooLarge(PngLimit::Height, width, height);
+    }
+    if (width * height > kMaxPngPixels) {
+        throw EPngTooLarge(PngLimit::Pixels, width, height);
     }
     QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_Grayscale8);
     if (picture.isNull()) {

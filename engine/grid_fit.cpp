@@ -8,11 +8,13 @@ namespace scrivolt {
 
 namespace {
 
+// An automatic side: the nearest whole number of cells, at least one (however thin the source,
+// its art shows), at most the largest 32-bit integer.
 std::int32_t roundedSide(double side) {
-    if (!(side > 0)) {
-        return 0;
-    }
     const double rounded = std::round(side);
+    if (!(rounded >= 1)) {
+        return 1;
+    }
     constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
     return rounded >= kLargest ? std::numeric_limits<std::int32_t>::max()
                                : static_cast<std::int32_t>(rounded);
@@ -32,10 +34,11 @@ void fitGrid(const GridFit& fit, std::int64_t sourceWidth, std::int64_t sourceHe
     if (fit.autoWidth && fit.autoHeight) {
         settings.width = fit.widthWhenBothAuto;
     } else if (fit.autoWidth) {
-        settings.width = hasPixels ? roundedSide(settings.height * aspect) : 0;
+        settings.width =
+            hasPixels && settings.height > 0 ? roundedSide(settings.height * aspect) : 0;
         return;
     }
-    settings.height = hasPixels ? roundedSide(settings.width / aspect) : 0;
+    settings.height = hasPixels && settings.width > 0 ? roundedSide(settings.width / aspect) : 0;
 }
 
 }  // namespace scrivolt

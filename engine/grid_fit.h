@@ -23,7 +23,8 @@ struct GridFit {
 // Sets the automatic sides of settings for a source of sourceWidth x sourceHeight pixels:
 // width = round(height x cellRatio x W / H), height = round(width x H / (W x cellRatio)),
 // the width first when both are automatic. A source without pixels, or another side of 0 or
-// less, gives an automatic side of 0. Sides stay within a 32-bit integer.
+// less, gives an automatic side of 0; otherwise an automatic side is at least 1, so that a
+// thin source still gives a line or a column. Sides stay within a 32-bit integer.
 void fitGrid(const GridFit& fit, std::int64_t sourceWidth, std::int64_t sourceHeight,
              ConversionSettings& settings);
 

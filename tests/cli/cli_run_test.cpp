@@ -519,6 +519,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return argumentsOf({"--mask", "corrupt.png"});
                     },
                     1, "scrivolt-cli : impossible de lire « corrupt.png » : image illisible"},
+        // A PNG past its size limits names them, and the option that makes it smaller.
+        FailureCase{
+            "PngTooLarge",
+            [](const CliRunTest&) {
+                return argumentsOf({"--width", "5000", "--height", "1", "--format", "png", "x"});
+            },
+            1, "scrivolt-cli : image PNG trop grande : "},
         // A leading U+FEFF is a character like any other, refused as it is inside.
         FailureCase{"CharsLeadingByteOrderMark",
                     [](const CliRunTest&) {
@@ -696,7 +703,15 @@ INSTANTIATE_TEST_SUITE_P(
                      argumentsOf({"--width", "48", "--height", "auto", "--cell-ratio", "1"}),
                      {},
                      48,
-                     20}),
+                     20},
+        // A side that would round to 0 for a source with pixels is one cell.
+        AutoSizeCase{
+            "ThinHeightIsOneRow", argumentsOf({"--width", "1", "--height", "auto"}), {}, 1, 1},
+        AutoSizeCase{"ThinWidthIsOneColumn",
+                     argumentsOf({"--width", "auto", "--height", "1", "--cell-ratio", "0.1"}),
+                     {},
+                     1,
+                     1}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // On a terminal, both automatic sides fit its columns, not $COLUMNS.

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/codepage.h"
@@ -110,6 +118,176 @@ TEST(ArtExportTest, PngDrawsOneCellPerCharacter) {
     EXPECT_TRUE(inked(2, 0));
     EXPECT_FALSE(inked(0, 1));
 }
+
+// A length the SVG prints, read exactly as a decimal number of pixels, in hundredths; none
+// for anything else (an exponent, a third decimal, a sign).
+std::optional<std::int64_t> hundredthsOf(const QByteArray& number) {
+    const qsizetype point = number.indexOf('.');
+    const QByteArray whole = point < 0 ? number : number.left(point);
+    const QByteArray fraction = point < 0 ? QByteArray() : number.mid(point + 1);
+    const auto allDigits = [](const QByteArray& digits) {
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(fraction) || fraction.size() > 2 ||
+        (point >= 0 && fraction.isEmpty())) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const std::int64_t pixels = whole.toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    const QByteArray hundredths = (fraction + "00").left(2);
+    return pixels * 100 + hundredths.toInt();
+}
+
+// The value of the first attribute of this name from offset on, and where it ends.
+QByteArray attributeValue(const QByteArray& svg, const char* name, qsizetype& offset) {
+    const QByteArray opening = QByteArray(" ") + name + "=\"";
+    const qsizetype start = svg.indexOf(opening, offset);
+    if (start < 0) {
+        offset = svg.size();
+        return {};
+    }
+    const qsizetype valueStart = start + opening.size();
+    const qsizetype end = svg.indexOf('"', valueStart);
+    offset = end + 1;
+    return svg.mid(valueStart, end - valueStart);
+}
+
+struct SvgSizeCase {
+    const char* name;
+    std::size_t lineCount;
+    qsizetype longestLine;
+    const char* width;  // as printed
+    const char* height;
+};
+
+void PrintTo(const SvgSizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SvgSizeTest : public testing::TestWithParam<SvgSizeCase> {};
+
+// Lengths are exact however many or long the lines: 9.6 pixels a column, 19.2 a line, the
+// baseline of each line four fifths down it, so that no two lines are drawn on each other.
+TEST_P(SvgSizeTest, LengthsAreExact) {
+    const SvgSizeCase& c = GetParam();
+    std::vector<QByteArray> lines(c.lineCount);
+    lines.front() = QByteArray(c.longestLine, '#');
+    const QByteArray svg = exportArtAsSvg(lines);
+    const qsizetype header = svg.indexOf("<rect");
+    qsizetype offset = 0;
+    EXPECT_EQ(attributeValue(svg, "width", offset).toStdString(), c.width);
+    EXPECT_EQ(attributeValue(svg, "height", offset).toStdString(), c.height);
+    EXPECT_EQ(attributeValue(svg, "viewBox", offset).toStdString(),
+              std::string("0 0 ") + c.width + " " + c.height);
+    ASSERT_LT(offset, header);
+    std::size_t row = 0;
+    for (offset = header;; ++row) {
+        const QByteArray baseline = attributeValue(svg, "y", offset);
+        if (offset >= svg.size()) {
+            break;
+        }
+        const std::int64_t expected = static_cast<std::int64_t>(row) * 1920 + 1536;
+        if (hundredthsOf(baseline) != expected) {
+            FAIL() << "line " << row << ": y=\"" << baseline.toStdString() << "\", expected "
+                   << expected << " hundredths";
+        }
+    }
+    EXPECT_EQ(row, c.lineCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SvgSizeTest,
+                         testing::Values(
+                             // The most lines the command line exports.
+                             SvgSizeCase{"tall_art", std::size_t{1} << 20, 1, "9.6", "20132659.2"},
+                             SvgSizeCase{"line_past_six_digits", 1, 104167, "1000003.2", "19.2"},
+                             SvgSizeCase{"very_long_line", 1, 10000001, "96000009.6", "19.2"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+static_assert(std::is_base_of_v<EOutOfResources, EPngTooLarge>,
+              "callers that refuse any picture too large to draw still catch it");
+
+// The art's grid, in columns and lines, for cells of the given size in pixels.
+using GridForCells = std::function<QSize(int cellWidth, int cellHeight)>;
+
+struct PngSizeCase {
+    const char* name;
+    GridForCells grid;
+    std::optional<PngLimit> refusedFor;
+    const char* limit;  // as the message names it
+};
+
+void PrintTo(const PngSizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PngSizeTest : public testing::TestWithParam<PngSizeCase> {};
+
+// A picture past a limit is refused before it is drawn, with its size and the limit passed;
+// one just under is drawn.
+TEST_P(PngSizeTest, RefusedPastEachLimit) {
+    const PngSizeCase& c = GetParam();
+    const PngStyle style;
+    QFont font(style.family);
+    font.setPixelSize(style.pixelSize);
+    font.setStyleHint(QFont::Monospace);
+    const QFontMetrics metrics(font);
+    const int cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int cellHeight = metrics.height();
+    const QSize grid = c.grid(cellWidth, cellHeight);
+    std::vector<QByteArray> lines(static_cast<std::size_t>(grid.height()));
+    lines.front() = QByteArray(grid.width(), '#');
+    const std::int64_t width = std::int64_t{grid.width()} * cellWidth;
+    const std::int64_t height = std::int64_t{grid.height()} * cellHeight;
+    if (!c.refusedFor) {
+        // The size its header gives: Qt's reader refuses to decode more than 128 MB by default.
+        QByteArray bytes = exportArtAsPng(lines, style);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "png");
+        EXPECT_EQ(reader.size(), QSize(static_cast<int>(width), static_cast<int>(height)));
+        return;
+    }
+    try {
+        exportArtAsPng(lines, style);
+        FAIL() << "a picture of " << width << " x " << height << " pixels was drawn";
+    } catch (const EPngTooLarge& error) {
+        EXPECT_EQ(error.limit(), *c.refusedFor);
+        EXPECT_EQ(error.width(), width);
+        EXPECT_EQ(error.height(), height);
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("image PNG trop grande : %1 x %2 pixels (au plus %3)")
+                      .arg(width)
+                      .arg(height)
+                      .arg(QString::fromUtf8(c.limit)));
+    }
+}
+
+constexpr int kSide = static_cast<int>(kMaxPngSide);
+
+// The columns of the widest picture, and the lines that make it just fill kMaxPngPixels.
+QSize widestFillingThePixels(int cellWidth, int cellHeight) {
+    const int columns = kSide / cellWidth;
+    const auto lines = kMaxPngPixels / (std::int64_t{columns} * cellWidth * cellHeight);
+    return {columns, static_cast<int>(lines)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PngSizeTest,
+    testing::Values(
+        PngSizeCase{"width_past", [](int w, int) { return QSize(kSide / w + 1, 1); },
+                    PngLimit::Width, "32767 pixels de large"},
+        PngSizeCase{"width_under", [](int w, int) { return QSize(kSide / w, 1); }, {}, ""},
+        PngSizeCase{"height_past", [](int, int h) { return QSize(1, kSide / h + 1); },
+                    PngLimit::Height, "32767 pixels de haut"},
+        PngSizeCase{"height_under", [](int, int h) { return QSize(1, kSide / h); }, {}, ""},
+        PngSizeCase{"pixels_past",
+                    [](int w, int h) { return widestFillingThePixels(w, h) + QSize(0, 1); },
+                    PngLimit::Pixels, "268435456 pixels en tout"},
+        PngSizeCase{"pixels_under", widestFillingThePixels, {}, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ArtExportTest, PngTooLargeIsRefused) {
     const std::vector<QByteArray> wide = {QByteArray(5000, '#')};
