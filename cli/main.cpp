@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -252,7 +251,7 @@ private:
 void convertPictureFile(const QString& path, const CliOptions& options,
                         const ConversionSettings& settings, PickGenerator& generator,
                         const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
-    if (QImageReader::imageFormat(path).startsWith("svg")) {
+    if (pictureMayDrawText(path)) {
         gui.make();
     }
     PictureFileToArt(path, options.whiteFrom, settings, generator, sink, fitter);

@@ -14,6 +14,10 @@ public:
     EOutOfResources();
 };
 
+// The causes a picture loader gives most often, whatever the picture's kind.
+inline constexpr const char* kPictureInvalid = "image illisible ou invalide";
+inline constexpr const char* kPictureTruncated = "fichier tronqué";
+
 // A picture file could not be read as a mask. what() is UTF-8 French text naming the cause
 // (not the file: callers add the file name where they show it).
 class EPictureLoadError : public std::runtime_error {

@@ -22,6 +22,7 @@
 #include "engine/errors.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/picture_structure.h"
+#include "engine/internal/svg_picture.h"
 
 namespace scrivolt {
 
@@ -48,8 +49,8 @@ constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
 constexpr const char* kTooManyPixels = "image trop grande (plus de 16384 × 16384 pixels)";
 constexpr const char* kTooManyBytes = "image trop grande (plus de 256 Mio une fois décodée)";
-constexpr const char* kInvalid = "image illisible ou invalide";
-constexpr const char* kTruncated = "fichier tronqué";
+constexpr const char* kInvalid = kPictureInvalid;
+constexpr const char* kTruncated = kPictureTruncated;
 
 [[noreturn]] void failLoading(const std::string& cause) {
     throw EPictureLoadError(cause);
@@ -128,6 +129,8 @@ struct BitmapLayout {
     bool topDown = false;        // rows stored top row first (a negative height)
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
+    // The stored pixel offset points before the end of the headers and colour table.
+    bool offsetInsideHeaders = false;
 };
 
 // Reads count colours of entrySize bytes (blue, green, red[, unused]) from head at position;
@@ -162,7 +165,7 @@ BitmapLayout readBitmapLayout(QFile& file) {
     if (head.size() < kFileHeaderSize + 4) {
         failLoading(kTruncated);
     }
-    // Qt takes the pixel offset as a signed number and ignores a negative one.
+    // Taken as a signed number, as Qt's reader does.
     const auto offset = static_cast<std::int32_t>(readU32(head, 10));
     const std::uint32_t infoSize = readU32(head, kFileHeaderSize);
     const bool coreHeader = infoSize == 12;
@@ -211,7 +214,9 @@ BitmapLayout readBitmapLayout(QFile& file) {
     checkDecodedCost(layout.width, layout.height, bits == 1 ? 1 : bits <= 8 ? 8 : 32);
 
     // Qt reads the masks and the colour table right after the info header, then skips to the
-    // pixel offset only when it lies further on.
+    // pixel offset only when it lies further on. An offset inside the headers (or negative)
+    // says the file is not what its headers claim; it is refused once the file is known to
+    // hold every byte they promise.
     std::int64_t position = infoEnd;
     if (compression == kCompressionBitFields && infoSize < 108) {
         position += 12;
@@ -222,6 +227,7 @@ BitmapLayout readBitmapLayout(QFile& file) {
                                    layout.storedColours);
     }
     layout.dataStart = std::max<std::int64_t>(position, offset);
+    layout.offsetInsideHeaders = offset < position;
     return layout;
 }
 
@@ -304,11 +310,15 @@ void checkBitmapComplete(QFile& file, const BitmapLayout& layout) {
         if (!isRunLengthDataComplete(file, layout)) {
             failLoading(kTruncated);
         }
-        return;
+    } else {
+        const std::int64_t rowBytes = (layout.width * layout.bitCount + 31) / 32 * 4;
+        if (layout.dataStart + rowBytes * layout.height > file.size()) {
+            failLoading(kTruncated);
+        }
     }
-    const std::int64_t rowBytes = (layout.width * layout.bitCount + 31) / 32 * 4;
-    if (layout.dataStart + rowBytes * layout.height > file.size()) {
-        failLoading(kTruncated);
+    // Qt's reader would take the pixels from right after the headers whatever the offset says.
+    if (layout.offsetInsideHeaders) {
+        failLoading(kInvalid);
     }
 }
 
@@ -481,9 +491,23 @@ bool startsAsBitmap(QFile& file) {
     return file.peek(2) == QByteArrayLiteral("BM");
 }
 
+bool startsAsSvg(QFile& file) {
+    return internal::startsAsSvg(file.peek(internal::kSvgSniffBytes));
+}
+
+// An SVG picture drawn whole, at the size it declares, within the decoded cost.
+QImage readSvgPicture(QFile& file) {
+    const internal::SvgPicture svg = internal::SvgPicture::read(file);
+    const QSize size = svg.declaredSize();
+    checkDecodedCost(size.width(), size.height(), 32);
+    return svg.render(size);
+}
+
 // Qt's JPEG, GIF and X bitmap readers report success on a cut file, drawing what they could
-// read, and its PNG and X pixmap readers on a file cut after the last pixel: the file's own
-// structure says whether it is whole. The other kinds fail to read when cut.
+// read, and its PNG and X pixmap readers on a file cut after the last pixel; its GIF, X bitmap
+// and X pixmap readers also draw broken data (bad codes, lost values, short rows), and its icon
+// reader takes a directory listing images beyond the file's end: the file's own structure says
+// whether it is whole. The other kinds fail to read when cut or broken.
 void checkStructureComplete(QFile& file, const QByteArray& kind) {
     Structure structure = Structure::Whole;
     if (kind == "jpeg" || kind == "jpg") {
@@ -496,6 +520,8 @@ void checkStructureComplete(QFile& file, const QByteArray& kind) {
         structure = internal::walkXbm(file);
     } else if (kind == "xpm") {
         structure = internal::walkXpm(file);
+    } else if (kind == "ico" || kind == "cur") {
+        structure = internal::walkIcon(file);
     }
     if (structure == Structure::Truncated) {
         failLoading(kTruncated);
@@ -516,16 +542,16 @@ QImage readOtherPicture(QFile& file) {
         failLoading("image illisible ou format inconnu");
     }
     const QByteArray kind = reader.format();
+    if (kind == "svg" || kind == "svgz") {
+        // Never through Qt's reader, which would follow the picture's references.
+        return readSvgPicture(file);
+    }
     checkStructureComplete(file, kind);
     // The size in the header, when the reader gives one: most readers decode to 32 bits.
     const QSize announced = reader.size();
     const bool announcedValid = announced.isValid() && !announced.isEmpty();
     if (announcedValid) {
         checkDecodedCost(announced.width(), announced.height(), 1);
-        if (kind == "svg" || kind == "svgz") {
-            // Drawn into a 32-bit picture of the size it announces.
-            checkDecodedCost(announced.width(), announced.height(), 32);
-        }
     }
     QImage picture;
     {
@@ -592,7 +618,9 @@ void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
 }
 
 QImage loadAnyPictureFile(QFile& file) {
-    QImage picture = startsAsBitmap(file) ? readBitmap(file) : readOtherPicture(file);
+    QImage picture = startsAsBitmap(file) ? readBitmap(file)
+                     : startsAsSvg(file)  ? readSvgPicture(file)
+                                          : readOtherPicture(file);
     if (isOneBit(picture) && picture.colorCount() != 2) {
         picture.setColorTable(twoColours(picture.colorTable()));
     }
@@ -666,6 +694,15 @@ QImage reduceToOneBit(const QImage& picture, int whiteFrom) {
     return result;
 }
 
+bool pictureMayDrawText(const QString& path) {
+    // The loaders refuse anything but a regular file, and opening a pipe could block.
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsAsSvg(file);
+}
+
 bool isOneBit(const QImage& picture) {
     return !picture.isNull() &&
            (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB);
@@ -690,6 +727,18 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
             return;
         }
         picture = readDeeperBitmapPixels(file, layout);
+    } else if (startsAsSvg(file)) {
+        // Drawn only as large as the grid needs; the declared size sets the grid's sides.
+        const internal::SvgPicture svg = internal::SvgPicture::read(file);
+        const QSize declared = svg.declaredSize();
+        if (fitGrid) {
+            fitGrid(declared.width(), declared.height(), settings);
+        }
+        const QSize size =
+            internal::svgRenderSizeForGrid(declared, settings.width, settings.height);
+        checkDecodedCost(size.width(), size.height(), 32);
+        BitmapToText(reduceToOneBit(svg.render(size), whiteFrom), settings, generator, sink);
+        return;
     } else {
         picture = loadAnyPictureFile(file);
     }

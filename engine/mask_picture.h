@@ -19,8 +19,15 @@ namespace scrivolt {
 QImage loadBitmapFile(const QString& path);
 
 // Loads any picture kind Qt reads, chosen by content (for the command line), with the same
-// checks for BMP files. Throws EPictureLoadError.
+// checks for BMP files. An SVG picture (engine/internal/svg_picture.h says which are refused)
+// is drawn over white at the size it declares, within the decoded cost. Throws
+// EPictureLoadError.
 QImage loadAnyPictureFile(const QString& path);
+
+// Whether the file's content is an SVG picture (plain or gzip), which may draw text and then
+// needs a QGuiApplication for its fonts. Cheap: looks at the first bytes only; false for what
+// is not a regular file.
+bool pictureMayDrawText(const QString& path);
 
 // The grey level (qGray, 0 to 255) from which a pixel of a picture that is not one-bit counts
 // as white.
@@ -36,7 +43,10 @@ QImage reduceToOneBit(const QImage& picture, int whiteFrom = kDefaultWhiteFrom);
 // Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path), whiteFrom))
 // does, with
 // the same checks and messages; a one-bit BMP is read row by row as the conversion goes, each
-// byte once, and is never held whole. Throws EPictureLoadError, or as BitmapToText.
+// byte once, and is never held whole. An SVG picture's declared size is the size fitGrid sees;
+// it is then drawn at that size scaled down, aspect kept, never enlarged, so that each axis
+// holds at most internal::kSvgPixelsPerCell (8) pixels per grid cell, and the art is made from
+// that drawing. Throws EPictureLoadError, or as BitmapToText.
 // fitGrid, when given, may change the grid's size once the picture's size is known.
 void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
                       PickGenerator& generator, const LineSink& sink,

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <cctype>
 
 namespace scrivolt::internal {
 
@@ -52,6 +54,117 @@ bool skipSubBlocks(ByteStream& stream) {
 // Skips a GIF colour table when the flags announce one.
 bool skipColourTable(ByteStream& stream, unsigned char flags) {
     return (flags & 0x80) == 0 || stream.skip(std::int64_t{3} << ((flags & 0x07) + 1));
+}
+
+// The bytes of a GIF image's data sub-blocks, one after the other.
+class SubBlockBytes {
+public:
+    explicit SubBlockBytes(ByteStream& stream) : mStream(stream) {}
+
+    // False at the terminating empty block, or when the file ends first (then cut() is true).
+    bool read(unsigned char& byte) {
+        while (mLeft == 0) {
+            unsigned char size = 0;
+            if (mEnded || !mStream.read(size)) {
+                mCut = !mEnded;
+                return false;
+            }
+            mEnded = size == 0;
+            mLeft = size;
+        }
+        if (!mStream.read(byte)) {
+            mCut = true;
+            return false;
+        }
+        --mLeft;
+        return true;
+    }
+
+    bool cut() const { return mCut; }
+
+    // Skips what is left, up to the terminating block; false when the file ends first.
+    bool skipRest() {
+        if (mCut) {
+            return false;
+        }
+        return mEnded || (mStream.skip(mLeft) && skipSubBlocks(mStream));
+    }
+
+private:
+    ByteStream& mStream;
+    int mLeft = 0;
+    bool mEnded = false;
+    bool mCut = false;
+};
+
+constexpr int kLzwCodeLimit = 4096;  // codes of 12 bits at most
+constexpr int kLzwLongestCode = 12;
+
+// Runs the LZW decoder over an image's data and counts the pixels it gives, keeping none of
+// them: the length of each code's string is all the table holds. Qt's reader draws what it
+// decoded up to a bad code or the end of the data and reports success, so a code outside the
+// table makes the picture invalid and data that stops before the frame is full makes it cut.
+// The data after the frame's last pixel is not decoded.
+Structure walkImageData(ByteStream& stream, std::int64_t pixelsWanted) {
+    unsigned char rootBits = 0;
+    if (!stream.read(rootBits)) {
+        return Structure::Truncated;
+    }
+    if (rootBits < 1 || rootBits >= kLzwLongestCode) {
+        return Structure::Invalid;
+    }
+    const int clearCode = 1 << rootBits;
+    const int endCode = clearCode + 1;
+    std::array<std::uint16_t, kLzwCodeLimit> lengths{};
+    std::fill_n(lengths.begin(), clearCode, std::uint16_t{1});
+    int codeBits = rootBits + 1;
+    int nextCode = clearCode + 2;
+    int previous = -1;  // none after a clear code
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    std::int64_t pixels = 0;
+    SubBlockBytes data(stream);
+    while (pixels < pixelsWanted) {
+        while (bitCount < codeBits) {
+            unsigned char byte = 0;
+            if (!data.read(byte)) {
+                return Structure::Truncated;
+            }
+            bits |= std::uint32_t{byte} << bitCount;
+            bitCount += 8;
+        }
+        const int code = static_cast<int>(bits & ((1u << codeBits) - 1));
+        bits >>= codeBits;
+        bitCount -= codeBits;
+        if (code == clearCode) {
+            codeBits = rootBits + 1;
+            nextCode = clearCode + 2;
+            previous = -1;
+            continue;
+        }
+        if (code == endCode) {
+            return Structure::Truncated;
+        }
+        // A known code, or the one about to be defined: the previous string and its first
+        // pixel.
+        if (code < nextCode) {
+            pixels += lengths[static_cast<std::size_t>(code)];
+        } else if (code == nextCode && previous >= 0) {
+            pixels += lengths[static_cast<std::size_t>(previous)] + 1;
+        } else {
+            return Structure::Invalid;
+        }
+        if (previous >= 0 && nextCode < kLzwCodeLimit) {
+            lengths[static_cast<std::size_t>(nextCode)] =
+                static_cast<std::uint16_t>(lengths[static_cast<std::size_t>(previous)] + 1);
+            ++nextCode;
+            if (nextCode == 1 << codeBits && codeBits < kLzwLongestCode) {
+                ++codeBits;
+            }
+        }
+        previous = code;
+    }
+    return data.skipRest() ? Structure::Whole : Structure::Truncated;
 }
 
 }  // namespace
@@ -147,6 +260,8 @@ Structure walkGif(QFile& file) {
     if (!stream.read(flags) || !stream.skip(2) || !skipColourTable(stream, flags)) {
         return Structure::Truncated;
     }
+    // Qt's reader draws the first image only: its data is decoded, the others' skipped.
+    bool firstImage = true;
     while (true) {
         unsigned char block = 0;
         if (!stream.read(block)) {
@@ -160,12 +275,25 @@ Structure walkGif(QFile& file) {
                     return Structure::Truncated;
                 }
                 break;
-            case 0x2C:  // image: left, top, width, height, flags; table; code size; data
-                if (!stream.skip(8) || !stream.read(flags) || !skipColourTable(stream, flags) ||
-                    !stream.skip(1) || !skipSubBlocks(stream)) {
+            case 0x2C: {  // image: left, top, width, height, flags; table; code size; data
+                std::uint32_t width = 0;
+                std::uint32_t height = 0;
+                if (!stream.skip(4) || !stream.read16(width) || !stream.read16(height) ||
+                    !stream.read(flags) || !skipColourTable(stream, flags)) {
+                    return Structure::Truncated;
+                }
+                if (firstImage) {
+                    const Structure data =
+                        walkImageData(stream, std::int64_t{width} * std::int64_t{height});
+                    if (data != Structure::Whole) {
+                        return data;
+                    }
+                    firstImage = false;
+                } else if (!stream.skip(1) || !skipSubBlocks(stream)) {
                     return Structure::Truncated;
                 }
                 break;
+            }
             default:
                 return Structure::Invalid;
         }
@@ -236,6 +364,53 @@ std::int64_t definedNumber(const QByteArray& head, const char* suffix) {
 
 }  // namespace
 
+namespace {
+
+// Qt's X bitmap reader takes the file a line at a time in pieces of at most this many bytes,
+// and reads a value only when its "0x" lies in one piece, before the piece's last three bytes:
+// a value across the end of a piece of a long line is lost, and the picture drawn shifted.
+constexpr int kXbmPieceBytes = 299;
+
+// Follows the pieces Qt's reader cuts the file into, and whether it takes each value.
+class XbmPieces {
+public:
+    // The next byte of the file; true when it settles that Qt's reader misses a value.
+    bool advance(unsigned char byte) {
+        const int at = mLength++;
+        bool missed = false;
+        if ((byte == 'x' || byte == 'X') && mPrevious == '0') {
+            // A value after another in the same piece: the earlier one is taken.
+            mPending = -1;
+            // Its '0' ended the previous piece, or Qt looks for a small "0x" only.
+            if (at == 0 || byte == 'X') {
+                missed = true;
+            } else {
+                mPending = at - 1;
+            }
+        }
+        mPrevious = byte;
+        if (byte == '\n' || mLength == kXbmPieceBytes) {
+            missed = resolvePending() || missed;
+            mLength = 0;
+        }
+        return missed;
+    }
+
+    // The value whose fate is not yet known, if any: the piece ended at its present length.
+    bool resolvePending() {
+        const bool missed = mPending >= 0 && mPending >= mLength - 3;
+        mPending = -1;
+        return missed;
+    }
+
+private:
+    int mLength = 0;    // bytes of the current piece so far
+    int mPending = -1;  // where a value starts in it, until the piece is long enough
+    unsigned char mPrevious = 0;
+};
+
+}  // namespace
+
 Structure walkXbm(QFile& file) {
     if (!file.seek(0)) {
         return Structure::Invalid;
@@ -250,6 +425,10 @@ Structure walkXbm(QFile& file) {
     if (width <= 0 || height <= 0) {
         return Structure::Invalid;
     }
+    XbmPieces pieces;
+    for (const char byte : head + '{') {
+        pieces.advance(static_cast<unsigned char>(byte));
+    }
     // Every value is written 0x.., so the values are counted by their "0x".
     const std::int64_t wanted = (width + 7) / 8 * height;
     std::int64_t values = 0;
@@ -257,23 +436,83 @@ Structure walkXbm(QFile& file) {
     unsigned char byte = 0;
     while (stream.read(byte)) {
         if (byte == '}') {
+            if (pieces.resolvePending() && values <= wanted) {
+                return Structure::Invalid;
+            }
             return values >= wanted ? Structure::Whole : Structure::Truncated;
         }
         if ((byte == 'x' || byte == 'X') && previous == '0') {
             ++values;
+        }
+        // A value lost before the picture is full leaves the rest of it out of place.
+        if (pieces.advance(byte) && values <= wanted) {
+            return Structure::Invalid;
         }
         previous = byte;
     }
     return Structure::Truncated;
 }
 
-Structure walkXpm(QFile& file) {
-    // The array ends with a closing brace, after which only white space, a semicolon or a
-    // comment may follow: look at the file's last bytes.
+namespace {
+
+// Reads the next text between double quotes, as Qt's X pixmap reader takes its strings (it
+// knows no comments or escapes): its length, and its first bytes into start when given. False
+// when the file ends first.
+bool readQuotedString(ByteStream& stream, std::int64_t& length, QByteArray* start = nullptr) {
+    constexpr qsizetype kMostStartBytes = 256;
+    unsigned char byte = 0;
+    do {
+        if (!stream.read(byte)) {
+            return false;
+        }
+    } while (byte != '"');
+    length = 0;
+    while (stream.read(byte)) {
+        if (byte == '"') {
+            return true;
+        }
+        if (start != nullptr && start->size() < kMostStartBytes) {
+            start->append(static_cast<char>(byte));
+        }
+        ++length;
+    }
+    return false;
+}
+
+// Reads the numbers of an X pixmap's first string as sscanf's "%d" does, as many as wanted;
+// false when one is missing.
+bool readLeadingNumbers(const QByteArray& text, std::int64_t* numbers, int wanted) {
+    constexpr std::int64_t kLargest = std::int64_t{1} << 40;
+    qsizetype at = 0;
+    for (int i = 0; i < wanted; ++i) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+            ++at;
+        }
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+            ++at;
+        }
+        const qsizetype digitsFrom = at;
+        std::int64_t value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            value = std::min(kLargest, value * 10 + (text[at] - '0'));
+            ++at;
+        }
+        if (at == digitsFrom) {
+            return false;
+        }
+        numbers[i] = negative ? -value : value;
+    }
+    return true;
+}
+
+// Whether an X pixmap's array is closed after its last row: only white space, a semicolon or a
+// comment may follow its closing brace.
+bool endsWithClosedArray(QFile& file) {
     constexpr qint64 kTailBytes = 4096;
     const qint64 size = file.size();
     if (!file.seek(std::max<qint64>(0, size - kTailBytes))) {
-        return Structure::Invalid;
+        return false;
     }
     QByteArray tail = file.read(kTailBytes).trimmed();
     if (tail.endsWith("*/")) {
@@ -284,7 +523,82 @@ Structure walkXpm(QFile& file) {
         tail.chop(1);
         tail = tail.trimmed();
     }
-    return tail.endsWith('}') ? Structure::Whole : Structure::Truncated;
+    return tail.endsWith('}');
+}
+
+}  // namespace
+
+Structure walkXpm(QFile& file) {
+    if (!file.seek(0)) {
+        return Structure::Invalid;
+    }
+    ByteStream stream(file);
+    // The values: width, height, colours, characters a pixel, within the bounds Qt's reader
+    // takes; then a string per colour and one per row.
+    QByteArray valuesText;
+    std::int64_t length = 0;
+    if (!readQuotedString(stream, length, &valuesText)) {
+        return Structure::Truncated;
+    }
+    std::int64_t values[4] = {};
+    if (!readLeadingNumbers(valuesText, values, 4)) {
+        return Structure::Invalid;
+    }
+    const auto [width, height, colours, charsPerPixel] = values;
+    if (width <= 0 || width > 32767 || height <= 0 || height > 32767 || colours <= 0 ||
+        colours > 64 * 64 * 64 * 64 || charsPerPixel <= 0 || charsPerPixel > 15) {
+        return Structure::Invalid;
+    }
+    for (std::int64_t colour = 0; colour < colours; ++colour) {
+        if (!readQuotedString(stream, length)) {
+            return Structure::Truncated;
+        }
+    }
+    // Qt's reader draws the pixels missing from a short row in the first colour.
+    for (std::int64_t row = 0; row < height; ++row) {
+        if (!readQuotedString(stream, length)) {
+            return Structure::Truncated;
+        }
+        if (length < width * charsPerPixel) {
+            return Structure::Invalid;
+        }
+    }
+    return endsWithClosedArray(file) ? Structure::Whole : Structure::Truncated;
+}
+
+namespace {
+
+std::uint32_t readU32(ByteStream& stream, bool& ok) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    ok = ok && stream.read16(low) && stream.read16(high);
+    return low | high << 16;
+}
+
+}  // namespace
+
+Structure walkIcon(QFile& file) {
+    if (!file.seek(0)) {
+        return Structure::Invalid;
+    }
+    ByteStream stream(file);
+    // Reserved, kind (icon or cursor), then the number of images, each a 16-byte entry.
+    std::uint32_t count = 0;
+    if (!stream.skip(4) || !stream.read16(count)) {
+        return Structure::Truncated;
+    }
+    const qint64 size = file.size();
+    for (std::uint32_t image = 0; image < count; ++image) {
+        // Width, height, colours, reserved, planes or hot spot x, depth or hot spot y; then
+        // the image's bytes and where they start.
+        bool ok = stream.skip(8);
+        const std::uint32_t bytes = readU32(stream, ok);
+        const std::uint32_t offset = readU32(stream, ok);
+        if (!ok || std::int64_t{offset} + bytes > size) {
+            return Structure::Truncated;
+        }
+    }
+    return Structure::Whole;
 }
 
 }  // namespace scrivolt::internal

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Whether a picture file holds the whole of what its structure promises. Several of Qt's
-// readers (JPEG, GIF, run-length BMP) report success on a cut file, filling what is missing;
-// these walks read the file's blocks without decoding them and find where it stops short.
+// readers (JPEG, GIF, run-length BMP) report success on a cut file, filling what is missing,
+// and some on data broken inside a well-framed file; these walks read the file's blocks, and
+// decode only what the pixel count needs (GIF's codes), to find where it stops short.
 #pragma once
 
 #include <QByteArray>
@@ -47,16 +48,22 @@ private:
 // and through every scan's entropy-coded data.
 Structure walkJpeg(QFile& file);
 
-// A GIF stream from its header to its trailer, block by block.
+// A GIF stream from its header to its trailer, block by block; the first image's codes are
+// decoded until they fill its frame, and must all lie in the code table.
 Structure walkGif(QFile& file);
 
 // A PNG stream from its signature to the end of its IEND chunk, chunk by chunk.
 Structure walkPng(QFile& file);
 
-// An X bitmap: every byte its width and height call for, and the array closed.
+// An X bitmap: every byte its width and height call for, each where Qt's reader finds it, and
+// the array closed.
 Structure walkXbm(QFile& file);
 
-// An X pixmap: its array closed after the last row.
+// An X pixmap: a string per colour, a string per row as long as the width calls for, and the
+// array closed after the last row.
 Structure walkXpm(QFile& file);
+
+// An icon or cursor file: every image its directory lists lies inside the file.
+Structure walkIcon(QFile& file);
 
 }  // namespace scrivolt::internal

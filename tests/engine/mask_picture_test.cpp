@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -150,6 +151,71 @@ BmpLayout runLengthSpec(QByteArray codes) {
 
 const QByteArray kRunLengthRows = QByteArray::fromHex("0401 0000 0200 0201 0001");
 
+// A pixel offset inside the headers, for a picture stored whole right after them.
+BmpLayout withOffset(BmpLayout layout, std::uint32_t offset) {
+    layout.pixelOffset = offset;
+    return layout;
+}
+
+QByteArray sampleFile(const char* name) {
+    QFile file(QStringLiteral(SCRIVOLT_TEST_DATA "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The sample GIF of 16 x 8 pixels holds its LZW data in one sub-block.
+constexpr qsizetype kCheckerGifDataAt = 39;
+constexpr qsizetype kCheckerGifDataBytes = 73;
+
+QByteArray checkerGifData() {
+    return sampleFile("checker.gif").mid(kCheckerGifDataAt, kCheckerGifDataBytes);
+}
+
+// The sample GIF with other LZW data, framed in whole sub-blocks, then the terminating block
+// and the trailer.
+QByteArray checkerGifWithData(const QByteArray& data) {
+    QByteArray bytes = sampleFile("checker.gif").left(kCheckerGifDataAt - 1);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes.append(static_cast<char>(block.size()));
+        bytes.append(block);
+    }
+    return bytes + QByteArray("\0;", 2);
+}
+
+QByteArray withBitFlipped(QByteArray bytes, qsizetype at, unsigned char bit) {
+    bytes[at] = static_cast<char>(bytes[at] ^ bit);
+    return bytes;
+}
+
+// An X bitmap of 40 x 30 pixels whose values are written on one line: Qt's reader takes a line
+// in pieces of 299 bytes and loses the value across the end of the second piece.
+QByteArray xbmOnOneLine() {
+    const QByteArray values = QByteArrayLiteral("0x0f,").repeated(5 * 30);
+    return "#define line_width 40\n#define line_height 30\nstatic char line_bits[] = {\n" +
+           values.chopped(1) + "};\n";
+}
+
+// An icon whose directory lists a second image, at a mebibyte from the start of the file.
+QByteArray iconListingAnImageBeyondItsEnd() {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray icon;
+    QBuffer buffer(&icon);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, "ico").write(picture));
+    constexpr qsizetype kEntryBytes = 16;
+    constexpr qsizetype kOffsetInEntry = 12;
+    const auto entryWithOffset = [&icon](quint32 offset) {
+        QByteArray entry = icon.mid(6, kEntryBytes);
+        qToLittleEndian(offset, entry.data() + kOffsetInEntry);
+        return entry;
+    };
+    const quint32 firstImage = qFromLittleEndian<quint32>(icon.constData() + 6 + kOffsetInEntry);
+    return QByteArray::fromHex("0000 0100 0200") + entryWithOffset(firstImage + kEntryBytes) +
+           entryWithOffset(1u << 20) + icon.mid(6 + kEntryBytes);
+}
+
 struct BadFileCase {
     const char* name;  // the file, named after its fault
     std::function<QByteArray()> bytes;
@@ -278,7 +344,57 @@ INSTANTIATE_TEST_SUITE_P(
                         layout.infoSize = 56;
                         return makeBmp(layout);
                     },
-                    kInvalid}),
+                    kInvalid},
+        // Pixels stored whole after the headers, the offset pointing before their end.
+        BadFileCase{"offset_inside_file_header", [] { return makeBmp(withOffset(kTinyMask, 2)); },
+                    kInvalid},
+        BadFileCase{"offset_inside_colour_table", [] { return makeBmp(withOffset(kTinyMask, 58)); },
+                    kInvalid},
+        BadFileCase{"offset_negative",
+                    [] {
+                        QByteArray bytes = makeBmp(kTinyMask);
+                        qToLittleEndian(0xFFFFFFF0u, bytes.data() + 10);
+                        return bytes;
+                    },
+                    kInvalid},
+        BadFileCase{"offset_inside_headers_24_bits",
+                    [] {
+                        return makeBmp(
+                            withOffset(trueColourLayout({{kWhite, kBlack}, {kBlack, kWhite}}), 40));
+                    },
+                    kInvalid},
+        BadFileCase{"offset_inside_headers_8_bits",
+                    [] {
+                        BmpLayout layout = kTinyMask;
+                        layout.bitCount = 8;
+                        return makeBmp(withOffset(withPixels(layout, QByteArray(8, '\1')), 20));
+                    },
+                    kInvalid},
+        BadFileCase{"offset_inside_headers_rle8",
+                    [] { return makeBmp(withOffset(runLengthSpec(kRunLengthRows), 14)); },
+                    kInvalid},
+        // Other kinds, well framed, whose data is broken: the command line's loader reads them.
+        BadFileCase{
+            "gif_lzw_data_cut_in_half",
+            [] { return checkerGifWithData(checkerGifData().left(kCheckerGifDataBytes / 2)); },
+            kInvalid, kTruncated},
+        BadFileCase{"gif_code_outside_the_table",
+                    [] { return checkerGifWithData(withBitFlipped(checkerGifData(), 37, 0x04)); },
+                    kInvalid},
+        BadFileCase{"gif_end_code_before_the_frame_is_full",
+                    [] { return checkerGifWithData(QByteArray::fromHex("4401")); }, kInvalid,
+                    kTruncated},
+        BadFileCase{"xpm_row_shorter_than_the_width",
+                    [] {
+                        return QByteArrayLiteral(
+                            "/* XPM */\nstatic char *short_row[]={\n\"4 3 2 1\",\n"
+                            "\". c #ffffff\",\n\"# c #000000\",\n"
+                            "\"#..#\",\n\"#.\",\n\"..##\"};\n");
+                    },
+                    kInvalid},
+        BadFileCase{"xbm_value_across_two_line_pieces", xbmOnOneLine, kInvalid},
+        BadFileCase{"ico_image_beyond_the_end", iconListingAnImageBeyondItsEnd, kInvalid,
+                    kTruncated}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MaskPictureTest, MissingFilesAndFoldersAreNamedAsSuch) {
