@@ -79,13 +79,17 @@ void releaseCaptureAtOnce() {
 }
 
 // A fatal signal: the captured lines first, then the signal's usual course (the previous
-// handler, a sanitizer's report, or the end of the process), as the fault happens again.
-void onFatalSignal(int signal) {
+// handler, a sanitizer's report, or the end of the process): a fault happens again on return,
+// a signal sent by a process (abort() included) is sent again.
+void onFatalSignal(int signal, siginfo_t* info, void*) {
     releaseCaptureAtOnce();
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
         if (kFatalSignals[i] == signal) {
             ::sigaction(signal, &sPreviousActions[i], nullptr);
         }
+    }
+    if (info == nullptr || info->si_code <= 0) {
+        ::raise(signal);
     }
 }
 
@@ -115,8 +119,8 @@ TStandardErrorCapture::TStandardErrorCapture() {
         ::sigaltstack(&own, nullptr);
     }
     struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    action.sa_flags = SA_ONSTACK;
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
         ::sigaction(kFatalSignals[i], &action, &sPreviousActions[i]);
