@@ -1121,6 +1121,16 @@ TEST_F(CliRunTest, FullTemporaryFolderIsNamed) {
                               .toUtf8());
 }
 
+// What a library writes of its own reaches the user, but for the lines the program's message
+// says again (the corrupt PNG of the failure table shows none of libpng's).
+TEST_F(CliRunTest, LibrariesOwnLinesReachStandardError) {
+    const RunResult result =
+        run(argumentsOf({"--width", "3", "--height", "1", "x"}), {}, {},
+            {{QStringLiteral("FONTCONFIG_FILE"), pathOf(QStringLiteral("absent.conf"))}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.err.startsWith("Fontconfig error: ")) << result.err.toStdString();
+}
+
 TEST_F(CliRunTest, VersionIsTheProgramsNameAndVersion) {
     const RunResult result = run({QStringLiteral("--version")});
     EXPECT_EQ(result.exitCode, 0);
