@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/codepage.h"
@@ -91,15 +92,19 @@ TEST(ArtExportTest, SvgIsValidXmlWithOneTextALine) {
     }
 }
 
-// One cell of the font's pitch per character: a space's cell stays white, a '#' inks its own.
-TEST(ArtExportTest, PngDrawsOneCellPerCharacter) {
-    const PngStyle style;
+// A character's cell in the PNG's font: the width of an 'M' by the font's height.
+std::pair<int, int> pngCellSize(const PngStyle& style) {
     QFont font(style.family);
     font.setPixelSize(style.pixelSize);
     font.setStyleHint(QFont::Monospace);
     const QFontMetrics metrics(font);
-    const int cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
-    const int cellHeight = metrics.height();
+    return {metrics.horizontalAdvance(QLatin1Char('M')), metrics.height()};
+}
+
+// One cell of the font's pitch per character: a space's cell stays white, a '#' inks its own.
+TEST(ArtExportTest, PngDrawsOneCellPerCharacter) {
+    const PngStyle style;
+    const auto [cellWidth, cellHeight] = pngCellSize(style);
     const QImage picture = QImage::fromData(exportArtAsPng({"# #", "   "}, style), "png");
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(3 * cellWidth, 2 * cellHeight));
@@ -231,12 +236,7 @@ class PngSizeTest : public testing::TestWithParam<PngSizeCase> {};
 TEST_P(PngSizeTest, RefusedPastEachLimit) {
     const PngSizeCase& c = GetParam();
     const PngStyle style;
-    QFont font(style.family);
-    font.setPixelSize(style.pixelSize);
-    font.setStyleHint(QFont::Monospace);
-    const QFontMetrics metrics(font);
-    const int cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
-    const int cellHeight = metrics.height();
+    const auto [cellWidth, cellHeight] = pngCellSize(style);
     const QSize grid = c.grid(cellWidth, cellHeight);
     std::vector<QByteArray> lines(static_cast<std::size_t>(grid.height()));
     lines.front() = QByteArray(grid.width(), '#');
