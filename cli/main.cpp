@@ -2,6 +2,7 @@
 // scrivolt-cli: converts text words, a text file or a picture into character art, through the
 // same engine as the window. The whole result is made in memory before a single byte is
 // written, so a failed conversion writes nothing.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -411,9 +412,28 @@ void writeOutputFile(const QString& path, const Art& art) {
 
 // Qt's own notes about the environment (in English, such as a missing runtime folder) would
 // mix with the art's error messages: only its critical messages reach standard error.
+// QT_FATAL_WARNINGS makes a warning fatal: it is told before the program ends.
 void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
+    static const bool warningsAreFatal = qEnvironmentVariableIsSet("QT_FATAL_WARNINGS");
+    if (type == QtCriticalMsg || type == QtFatalMsg || (type == QtWarningMsg && warningsAreFatal)) {
         printError(message);
+    }
+}
+
+// A standard stream the program was started without is held by /dev/null opened the other
+// way, so that no file opened later takes its number (the art would go into it) and every use
+// of it fails as on a closed stream.
+void holdClosedStandardStreams() {
+    const std::array<std::pair<int, int>, 3> streams = {
+        {{STDIN_FILENO, O_WRONLY}, {STDOUT_FILENO, O_RDONLY}, {STDERR_FILENO, O_RDONLY}}};
+    for (const auto& [descriptor, refusingMode] : streams) {
+        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int held = ::open("/dev/null", refusingMode);
+            if (held >= 0 && held != descriptor) {
+                ::dup2(held, descriptor);
+                ::close(held);
+            }
+        }
     }
 }
 
@@ -491,8 +511,11 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
     QHash<QString, QString> sourceNamed;  // identity -> the source's name as given
     for (const QString& path : options.sourcePaths) {
         // A source that does not exist is refused when it is read; it is no file to keep.
-        if (path != u"-" && QFileInfo::exists(path)) {
-            const QString identity = fileIdentity(path);
+        // Standard input redirected from a file is that file.
+        const QString identity = path == u"-"              ? regularFileIdentity(STDIN_FILENO)
+                                 : QFileInfo::exists(path) ? fileIdentity(path)
+                                                           : QString();
+        if (!identity.isEmpty()) {
             sourceIdentities.insert(identity);
             sourceNamed.insert(identity, path);
         }
@@ -508,13 +531,21 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
             planned.target = QDir(*options.outputDirectory)
                                  .filePath(QFileInfo(path).completeBaseName() + extension);
         }
+        // Standard output appended to a source would change it as it is read.
+        const QString outputIdentity = regularFileIdentity(STDOUT_FILENO);
+        if (!planned.target && sourceIdentities.contains(outputIdentity)) {
+            printError(QStringLiteral("la sortie standard et %1 sont le même fichier : la source "
+                                      "serait changée par son dessin ; rien n'est écrit")
+                           .arg(inputName(sourceNamed.value(outputIdentity))));
+            return false;
+        }
         if (planned.target) {
             const QString identity = fileIdentity(*planned.target);
             if (sourceIdentities.contains(identity) && isReplacedWhenWritten(*planned.target)) {
                 printError(
                     QStringLiteral("%1 et %2 sont le même fichier : la source serait "
                                    "remplacée par son dessin ; rien n'est écrit")
-                        .arg(quotedPath(*planned.target), quotedPath(sourceNamed.value(identity))));
+                        .arg(quotedPath(*planned.target), inputName(sourceNamed.value(identity))));
                 return false;
             }
             if (targets.contains(identity)) {
@@ -572,6 +603,7 @@ int runBatch(const CliOptions& options, TGuiOnDemand& gui) {
 int main(int argc, char** argv) {
     using namespace scrivolt::cli;
 
+    holdClosedStandardStreams();
     const std::vector<QByteArray> arguments(argv + std::min(argc, 1), argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ||

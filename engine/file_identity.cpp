@@ -23,6 +23,16 @@ QString fileIdentity(const QString& path) {
                                                          : folder + u'/' + info.fileName());
 }
 
+QString regularFileIdentity(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    return QStringLiteral("inode:%1:%2")
+        .arg(static_cast<qulonglong>(status.st_dev))
+        .arg(static_cast<qulonglong>(status.st_ino));
+}
+
 bool isReplacedWhenWritten(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {

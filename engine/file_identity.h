@@ -13,6 +13,11 @@ namespace scrivolt {
 // identities are one file.
 QString fileIdentity(const QString& path);
 
+// The identity of the regular file an open descriptor reads or writes (standard input
+// redirected from a file, say), as fileIdentity gives it; empty for a terminal, pipe, device or
+// closed descriptor.
+QString regularFileIdentity(int descriptor);
+
 // Whether writing to path would replace a regular file (or make a new one), rather than write
 // into a device or pipe in place.
 bool isReplacedWhenWritten(const QString& path);

@@ -991,6 +991,38 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"PictureOutputIsThePicture", {"--mask", "pic.png", "-o", "./pic.png"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Standard input or output redirected to a source is that source.
+TEST_F(CliSameFileTest, RedirectedStreamsAreTheirFiles) {
+    const QMap<QString, QByteArray> before = folderContents(mFolder.path());
+    for (const char* command :
+         {"--text-file - -o notes.txt < notes.txt", "--mask - -o pic.png < pic.png",
+          "--text-file notes.txt >> notes.txt", "--text-file hard.txt >> link.txt"}) {
+        const RunResult result =
+            runWithByteArguments(QByteArray("--width 6 --height 2 ") + command);
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_TRUE(result.err.contains(" sont le même fichier")) << result.err.toStdString();
+        EXPECT_EQ(folderContents(mFolder.path()), before) << command;
+    }
+}
+
+// A stream the program starts without fails as closed: the art never goes anywhere else.
+TEST_F(CliSameFileTest, ClosedStreamsFail) {
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"--mask pic.png >&-",
+         "scrivolt-cli : impossible d'écrire la sortie standard : la sortie est fermée\n"},
+        {"-v <&-", "scrivolt-cli : impossible de lire l'entrée standard : erreur de lecture\n"},
+    };
+    for (const auto& row : cases) {
+        const RunResult result =
+            runWithByteArguments(QByteArray("--width 6 --height 2 ") + row.command);
+        EXPECT_EQ(result.exitCode, 1) << row.command;
+        EXPECT_EQ(result.err, QByteArray(row.message)) << row.command;
+    }
+}
+
 struct ByteNameCase {
     const char* name;
     const char* arguments;  // in the shell's $'...' quoting
