@@ -355,8 +355,11 @@ Art convert(const CliOptions& options, TGuiOnDemand& gui) {
     return art;
 }
 
+// Hands bytes to write to an output; false when it refused them.
+using PieceWriter = std::function<bool(QByteArrayView)>;
+
 // Hands the art to write in pieces of a bounded size; false as soon as one write fails.
-bool writeArt(const Art& art, const std::function<bool(QByteArrayView)>& write) {
+bool writeArt(const Art& art, const PieceWriter& write) {
     if (!art.bytes.isEmpty() && !write(art.bytes)) {
         return false;
     }
@@ -372,23 +375,22 @@ bool writeArt(const Art& art, const std::function<bool(QByteArrayView)>& write) 
     return true;
 }
 
-// The system's error number when standard output refused the bytes, else 0.
-int writeStandardOutput(
-    const std::function<bool(const std::function<bool(QByteArrayView)>&)>& writeAllPieces) {
+// Writes to standard output what writePieces hands it, then flushes it. The system's error
+// number when standard output refused the bytes (EIO when it gave none), else 0.
+int writeStandardOutput(const std::function<bool(const PieceWriter&)>& writePieces) {
     errno = 0;
-    const bool written = writeAllPieces([](QByteArrayView bytes) {
+    const bool written = writePieces([](QByteArrayView bytes) {
         const auto size = static_cast<std::size_t>(bytes.size());
         return std::fwrite(bytes.data(), 1, size, stdout) == size;
     });
-    int failure = written ? 0 : errno;
+    const int writeError = errno;
     errno = 0;
-    if (std::fflush(stdout) != 0 && failure == 0) {
-        failure = errno != 0 ? errno : EIO;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (written && flushed) {
+        return 0;
     }
-    if (!written && failure == 0) {
-        failure = EIO;
-    }
-    return failure;
+    const int refusal = !written ? writeError : errno;
+    return refusal != 0 ? refusal : EIO;
 }
 
 void printStandardOutputFailure(int systemError) {
@@ -525,19 +527,20 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
     // Words have no file: one run.
     const QStringList sources =
         options.sourcePaths.isEmpty() ? QStringList{options.sourcePath} : options.sourcePaths;
+    // Standard output appended to a source would change it as it is read.
+    const bool toStandardOutput = !options.outputDirectory && !options.outputPath;
+    const QString outputIdentity = regularFileIdentity(STDOUT_FILENO);
+    if (toStandardOutput && sourceIdentities.contains(outputIdentity)) {
+        printError(QStringLiteral("la sortie standard et %1 sont le même fichier : la source "
+                                  "serait changée par son dessin ; rien n'est écrit")
+                       .arg(inputName(sourceNamed.value(outputIdentity))));
+        return false;
+    }
     for (const QString& path : sources) {
         PlannedRun planned{path, options.outputPath};
         if (options.outputDirectory) {
             planned.target = QDir(*options.outputDirectory)
                                  .filePath(QFileInfo(path).completeBaseName() + extension);
-        }
-        // Standard output appended to a source would change it as it is read.
-        const QString outputIdentity = regularFileIdentity(STDOUT_FILENO);
-        if (!planned.target && sourceIdentities.contains(outputIdentity)) {
-            printError(QStringLiteral("la sortie standard et %1 sont le même fichier : la source "
-                                      "serait changée par son dessin ; rien n'est écrit")
-                           .arg(inputName(sourceNamed.value(outputIdentity))));
-            return false;
         }
         if (planned.target) {
             const QString identity = fileIdentity(*planned.target);

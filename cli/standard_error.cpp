@@ -98,13 +98,7 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
 TStandardErrorCapture::TStandardErrorCapture() {
     std::fflush(stderr);
     const int user = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    // Above the standard streams' numbers, whichever of them is closed.
-    int capture = ::memfd_create("scrivolt-cli-stderr", MFD_CLOEXEC);
-    if (capture >= 0 && capture <= STDERR_FILENO) {
-        const int moved = ::fcntl(capture, F_DUPFD_CLOEXEC, 3);
-        ::close(capture);
-        capture = moved;
-    }
+    const int capture = ::memfd_create("scrivolt-cli-stderr", MFD_CLOEXEC);
     if (user < 0 || capture < 0 || ::dup2(capture, STDERR_FILENO) < 0) {
         // Nothing is captured: the libraries' lines go straight to the user.
         if (user >= 0) {

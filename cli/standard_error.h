@@ -11,7 +11,8 @@ namespace scrivolt::cli {
 // English "libpng error: ..." lines, which the program says again in French) is captured;
 // forwardCaptured() and the end of the capture write the captured lines but that known noise
 // to standard error. A fatal signal, a sanitizer's report or a fatal Qt message still reaches
-// the user at once, with what was captured before it. Only one capture stands at a time.
+// the user at once, with what was captured before it. Only one capture stands at a time, and
+// the standard streams must be open (a closed one would give its number to the capture).
 class TStandardErrorCapture {
 public:
     TStandardErrorCapture();

@@ -9,12 +9,20 @@
 
 namespace scrivolt {
 
+namespace {
+
+QString inodeIdentity(const struct stat& status) {
+    return QStringLiteral("inode:%1:%2")
+        .arg(static_cast<qulonglong>(status.st_dev))
+        .arg(static_cast<qulonglong>(status.st_ino));
+}
+
+}  // namespace
+
 QString fileIdentity(const QString& path) {
     struct stat status {};
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0) {
-        return QStringLiteral("inode:%1:%2")
-            .arg(static_cast<qulonglong>(status.st_dev))
-            .arg(static_cast<qulonglong>(status.st_ino));
+        return inodeIdentity(status);
     }
     const QFileInfo info(path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -28,9 +36,7 @@ QString regularFileIdentity(int descriptor) {
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
-    return QStringLiteral("inode:%1:%2")
-        .arg(static_cast<qulonglong>(status.st_dev))
-        .arg(static_cast<qulonglong>(status.st_ino));
+    return inodeIdentity(status);
 }
 
 bool isReplacedWhenWritten(const QString& path) {

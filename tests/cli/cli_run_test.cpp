@@ -38,7 +38,7 @@ using testing::writeFile;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-QStringList argumentsOf(std::initializer_list<const char*> arguments) {
+QStringList argumentsOf(const std::vector<const char*>& arguments) {
     QStringList list;
     for (const char* argument : arguments) {
         list.append(QString::fromUtf8(argument));
@@ -957,11 +957,8 @@ protected:
 // written, naming both, as copying a file onto itself is refused.
 TEST_P(CliSameFileTest, RefusesTheRunAndWritesNothing) {
     const QMap<QString, QByteArray> before = folderContents(mFolder.path());
-    QStringList arguments = argumentsOf({"--width", "6", "--height", "2"});
-    for (const char* argument : GetParam().arguments) {
-        arguments.append(QString::fromUtf8(argument));
-    }
-    const RunResult result = run(arguments);
+    const RunResult result =
+        run(argumentsOf({"--width", "6", "--height", "2"}) + argumentsOf(GetParam().arguments));
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
     EXPECT_TRUE(result.err.startsWith("scrivolt-cli : « ")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(" sont le même fichier")) << result.err.toStdString();
@@ -1088,11 +1085,7 @@ TEST_P(CliOutputFailureTest, SaysWhyOnce) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
-    QStringList arguments;
-    for (const char* argument : GetParam().arguments) {
-        arguments.append(QString::fromUtf8(argument));
-    }
-    const RunResult result = run(arguments);
+    const RunResult result = run(argumentsOf(GetParam().arguments));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, QByteArray(GetParam().message));
 }
