@@ -574,9 +574,10 @@ int runBatch(const CliOptions& options, TGuiOnDemand& gui) {
     if (!planRuns(options, runs, failed)) {
         return kExitConversionFailed;
     }
+    errno = 0;
     if (options.outputDirectory && !QDir().mkpath(*options.outputDirectory)) {
-        printError(QStringLiteral("impossible de créer le dossier %1")
-                       .arg(quotedPath(*options.outputDirectory)));
+        printError(QStringLiteral("impossible de créer le dossier %1 : %2")
+                       .arg(quotedPath(*options.outputDirectory), describeSystemError(errno)));
         return kExitConversionFailed;
     }
     const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");

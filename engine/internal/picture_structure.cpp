@@ -588,6 +588,9 @@ Structure walkIcon(QFile& file) {
         return Structure::Truncated;
     }
     const qint64 size = file.size();
+    // An image starts after the directory: one that starts inside it would draw its entries.
+    const std::int64_t directoryEnd = 6 + std::int64_t{16} * count;
+    bool startsInsideDirectory = false;
     for (std::uint32_t image = 0; image < count; ++image) {
         // Width, height, colours, reserved, planes or hot spot x, depth or hot spot y; then
         // the image's bytes and where they start.
@@ -597,8 +600,9 @@ Structure walkIcon(QFile& file) {
         if (!ok || std::int64_t{offset} + bytes > size) {
             return Structure::Truncated;
         }
+        startsInsideDirectory = startsInsideDirectory || offset < directoryEnd;
     }
-    return Structure::Whole;
+    return startsInsideDirectory ? Structure::Invalid : Structure::Whole;
 }
 
 }  // namespace scrivolt::internal

@@ -1100,6 +1100,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFailureCase{"AFolder",
                           {"--width", "3", "--height", "1", "x", "-o", "dossier"},
                           "scrivolt-cli : impossible d'écrire « dossier » : c'est un dossier\n"},
+        OutputFailureCase{"FolderUnderAFile",
+                          {"--text-file", "a.txt", "--output-dir", "a.txt/arts"},
+                          "scrivolt-cli : impossible de créer le dossier « a.txt/arts » : un "
+                          "élément du chemin n'est pas un dossier\n"},
         OutputFailureCase{"FullDevice",
                           {"--width", "3", "--height", "1", "x", "-o", "/dev/full"},
                           "scrivolt-cli : impossible d'écrire « /dev/full » : plus de place sur "

@@ -216,6 +216,19 @@ QByteArray iconListingAnImageBeyondItsEnd() {
            entryWithOffset(1u << 20) + icon.mid(6 + kEntryBytes);
 }
 
+// An icon of one image whose directory says it starts inside the icon's own header.
+QByteArray iconWithItsImageInsideItsHeader() {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray icon;
+    QBuffer buffer(&icon);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, "ico").write(picture));
+    constexpr qsizetype kOffsetOfFirstImage = 6 + 12;
+    qToLittleEndian(quint32{2}, icon.data() + kOffsetOfFirstImage);
+    return icon;
+}
+
 struct BadFileCase {
     const char* name;  // the file, named after its fault
     std::function<QByteArray()> bytes;
@@ -394,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kInvalid},
         BadFileCase{"xbm_value_across_two_line_pieces", xbmOnOneLine, kInvalid},
         BadFileCase{"ico_image_beyond_the_end", iconListingAnImageBeyondItsEnd, kInvalid,
-                    kTruncated}),
+                    kTruncated},
+        BadFileCase{"ico_image_inside_its_header", iconWithItsImageInsideItsHeader, kInvalid}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MaskPictureTest, MissingFilesAndFoldersAreNamedAsSuch) {
