@@ -422,15 +422,14 @@ void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QS
     }
 }
 
-// A standard stream the program was started without is held by /dev/null opened the other
-// way, so that no file opened later takes its number (the art would go into it) and every use
-// of it fails as on a closed stream.
+// A standard stream the program was started without is held by the root folder, opened for
+// reading only: no file opened later takes its number (the art would go into it), reading or
+// writing it fails as on a closed stream, and so does opening it again by a name such as
+// /dev/stdout (a folder is neither read as text nor written).
 void holdClosedStandardStreams() {
-    const std::array<std::pair<int, int>, 3> streams = {
-        {{STDIN_FILENO, O_WRONLY}, {STDOUT_FILENO, O_RDONLY}, {STDERR_FILENO, O_RDONLY}}};
-    for (const auto& [descriptor, refusingMode] : streams) {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-            const int held = ::open("/dev/null", refusingMode);
+            const int held = ::open("/", O_RDONLY | O_DIRECTORY);
             if (held >= 0 && held != descriptor) {
                 ::dup2(held, descriptor);
                 ::close(held);

@@ -19,16 +19,38 @@ QString inodeIdentity(const struct stat& status) {
 
 }  // namespace
 
+// The path the system would open once the folders it lacks are made: the longest part that
+// exists, resolved as the system resolves it (links, "..", "."), then the rest, whose folders
+// will be plain folders, cleaned by its spelling ("new/.." is where "new" is made).
+QString resolvedPath(const QString& path) {
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString existing = QStringLiteral("/");
+    qsizetype resolvedParts = 0;
+    for (qsizetype i = 1; i <= parts.size(); ++i) {
+        const QString prefix = u'/' + parts.first(i).join(u'/');
+        struct stat status {};
+        if (::stat(QFile::encodeName(prefix).constData(), &status) != 0) {
+            break;
+        }
+        existing = prefix;
+        resolvedParts = i;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString rest = parts.sliced(resolvedParts).join(u'/');
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + u'/' + rest);
+}
+
 QString fileIdentity(const QString& path) {
+    if (path.isEmpty()) {
+        return QStringLiteral("path:");
+    }
+    const QString resolved = resolvedPath(path);
     struct stat status {};
-    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0) {
+    if (::stat(QFile::encodeName(resolved).constData(), &status) == 0) {
         return inodeIdentity(status);
     }
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return QStringLiteral("path:") + QDir::cleanPath(folder.isEmpty()
-                                                         ? info.absoluteFilePath()
-                                                         : folder + u'/' + info.fileName());
+    return QStringLiteral("path:") + resolved;
 }
 
 QString regularFileIdentity(int descriptor) {

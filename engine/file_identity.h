@@ -7,10 +7,10 @@
 
 namespace scrivolt {
 
-// What a name leads to: the device and inode of an existing file (through symbolic links, so
-// that links, hard links and every spelling of one file agree), otherwise the canonical path it
-// would have once made (its folder's canonical path and its own name). Two names with equal
-// identities are one file.
+// What a name leads to: the device and inode of the file it opens, now or once the folders it
+// lacks are made (through symbolic links, so that links, hard links and every spelling of one
+// file agree: "new/../x" is "x"), otherwise the canonical path it would have. Two names with
+// equal identities are one file.
 QString fileIdentity(const QString& path);
 
 // The identity of the regular file an open descriptor reads or writes (standard input

@@ -215,6 +215,7 @@ QString describeSystemError(int systemError) {
         {ENOENT, "dossier ou fichier absent"},
         {ENOTDIR, "un élément du chemin n'est pas un dossier"},
         {EISDIR, "c'est un dossier"},
+        {EEXIST, "un fichier de ce nom existe déjà"},
         {ENAMETOOLONG, "nom trop long"},
         {ELOOP, "trop de liens symboliques"},
         {EIO, "erreur d'entrée-sortie"},

@@ -979,6 +979,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--mask", "pic.png", "--format", "png", "--output-dir", "."}},
         SameFileCase{"FolderSpeltThroughASubfolder",
                      {"--text-file", "notes.txt", "--output-dir", "sub/.."}},
+        // A folder the run would make first: "new/.." is the folder "new" is made in.
+        SameFileCase{"FolderThroughAFolderToBeMade",
+                     {"--text-file", "notes.txt", "--output-dir", "nouveau/.."}},
+        SameFileCase{"PictureThroughFoldersToBeMade",
+                     {"--mask", "pic.png", "--format", "png", "--output-dir", "./a/b/../.."}},
+        SameFileCase{"LinkThroughAFolderToBeMade",
+                     {"--text-file", "link.txt", "--output-dir", "nouveau/.."}},
         SameFileCase{"OutputIsTheInput", {"--text-file", "notes.txt", "-o", "notes.txt"}},
         SameFileCase{"OutputWithDot", {"--text-file", "notes.txt", "-o", "./notes.txt"}},
         SameFileCase{"OutputThroughSubfolder",
@@ -1011,6 +1018,12 @@ TEST_F(CliSameFileTest, ClosedStreamsFail) {
         {"--mask pic.png >&-",
          "scrivolt-cli : impossible d'écrire la sortie standard : la sortie est fermée\n"},
         {"-v <&-", "scrivolt-cli : impossible de lire l'entrée standard : erreur de lecture\n"},
+        // Opened again by a name, a closed stream is still closed.
+        {"x -o /dev/stdout >&-",
+         "scrivolt-cli : impossible d'écrire « /dev/stdout » : c'est un dossier\n"},
+        {"--text-file /dev/stdin <&-",
+         "scrivolt-cli : impossible de lire « /dev/stdin » : c'est un dossier, pas un fichier "
+         "texte\n"},
     };
     for (const auto& row : cases) {
         const RunResult result =
