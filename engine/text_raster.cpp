@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "engine/text_raster.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -23,6 +26,25 @@
 #include "engine/internal/text_line_renderer.h"
 
 namespace scrivolt {
+
+TextFont textFontOf(const QFont& font) {
+    TextFont result;
+    result.family = font.family();
+    if (font.pixelSize() > 0) {
+        result.pixelSize = font.pixelSize();
+    } else if (const int resolved = QFontInfo(font).pixelSize(); resolved > 0) {
+        result.pixelSize = resolved;
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dotsPerInch = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+        result.pixelSize = std::max(1, qRound(font.pointSizeF() * dotsPerInch / 72.0));
+    }
+    result.bold = font.bold();
+    result.italic = font.italic();
+    result.underline = font.underline();
+    result.strikeout = font.strikeOut();
+    return result;
+}
 
 namespace internal {
 

@@ -33,6 +33,12 @@ struct TextFont {
 // Pixel sizes outside 1..kMaxFontPixelSize are brought to the nearest end of that range.
 inline constexpr int kMaxFontPixelSize = 4000;
 
+// A font that a widget shows, described as the command line describes its --font and --size:
+// the family and styles asked, and the pixel size asked; a font sized in points takes the
+// pixel size Qt resolves for it or, with no face installed at all (Qt resolves none), its
+// points at the screen's density. Needs a QGuiApplication.
+TextFont textFontOf(const QFont& font);
+
 // Only this many characters of a line are measured and drawn.
 inline constexpr int kMaxDrawnLineLength = 4096;
 

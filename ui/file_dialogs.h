@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The window's standard dialogs: Qt's own file and font dialogs (the same on every desktop and
-// in French through Qt's translations), set up once and kept by the window so that each file
-// dialog remembers the file and the file type last confirmed in it while the program runs.
+// in French through Qt's translations, sizes in French units under any locale), set up once
+// and kept by the window so that each file dialog remembers the file and the file type last
+// confirmed in it while the program runs. A dialog takes its completion list away with it when
+// it closes.
 #pragma once
 
 #include <QString>
 
 #include "engine/art_export.h"
 
+class QColor;
 class QFileDialog;
 class QFontDialog;
 class QWidget;
@@ -18,7 +21,8 @@ namespace scrivolt {
 QFileDialog* createTextOpenDialog(QWidget* parent);
 
 // "Sauvegarder un texte": any name in an existing folder; an existing file is replaced
-// without a question.
+// without a question. A name typed with the extension of an offered type (.txt, .html or .htm,
+// .svg, .png, in any case) selects that type, so the type shown is the kind of file written.
 QFileDialog* createTextSaveDialog(QWidget* parent);
 
 // "Choisissez une image avec une profondeur de 1 pixel": an existing picture file, of the types
@@ -29,15 +33,23 @@ QFileDialog* createPictureOpenDialog(QWidget* parent);
 // offered, "Page HTML (*.html)", "Image SVG (*.svg)" and "Image PNG (*.png)", then all files.
 void offerArtFormats(QFileDialog& dialog, bool offer);
 
-// The format of the type confirmed in the dialog (text for all files).
+// The format of the type confirmed in the dialog (text for all files). A confirmed name with
+// the extension of an offered type has selected that type.
 ArtFormat chosenArtFormat(const QFileDialog& dialog);
 
-// The font dialog, offering strikeout and underline.
+// The font dialog: a face name typed in its name field is taken only when it is installed
+// (another is refused with a message, and the dialog stays open); its effects offer
+// strikeout, underline and a colour.
 QFontDialog* createTextFontDialog(QWidget* parent);
 
-// Shows the dialog modally, opening on the file and the file type last confirmed in it.
-// Returns the full path of the confirmed file, or an empty string when the user cancelled
-// (a cancelled dialog forgets where the user browsed and keeps the last confirmed choice).
+// The colour the font dialog's effects show when it opens.
+void setFontDialogColour(QFontDialog& dialog, const QColor& colour);
+
+// Shows the dialog modally, opening on the file and the file type last confirmed in it; a
+// save dialog whose type is now another kind than that file's offers its name with the
+// extension of the type shown. Returns the full path of the confirmed file, or an empty string
+// when the user cancelled (a cancelled dialog forgets where the user browsed and keeps the
+// last confirmed choice).
 QString chooseFile(QFileDialog& dialog);
 
 }  // namespace scrivolt

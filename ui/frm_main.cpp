@@ -7,6 +7,7 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "engine/bitmap_to_text.h"
@@ -15,6 +16,7 @@
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "ui/busy_bracket.h"
+#include "ui/code_page_input.h"
 #include "ui/frm_main_form.h"
 #include "ui/keyboard.h"
 #include "ui/snapping.h"
@@ -72,12 +74,18 @@ void TfrmMain::SetUpKeyboard() {
     for (QPushButton* button : {bbtnConvertText, bbtnSaveResult, bbtnRetry}) {
         mKeyboard->addMnemonicButton(button);
     }
+    // Every refusal of a typed or pasted character sounds through the window's beep.
+    const auto windowBeep = [this] {
+        if (desktop.beep) {
+            desktop.beep();
+        }
+    };
     for (TSpinEdit* box : {seWidth, seHeight}) {
-        box->OnBeep = [this] {
-            if (desktop.beep) {
-                desktop.beep();
-            }
-        };
+        box->OnBeep = windowBeep;
+    }
+    mText2Convert->OnBeep = windowBeep;
+    if (auto* filter = edChars->findChild<TCodePageLineFilter*>()) {
+        filter->OnBeep = windowBeep;
     }
 }
 
@@ -116,19 +124,58 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!mCentred && !testAttribute(Qt::WA_DontShowOnScreen)) {
         mCentred = true;
-        if (const QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+        CentreOnScreen();
+        // A window manager adds its frame only once it has mapped the window: the window's own
+        // events tell when it is there.
+        if (QWindow* window = windowHandle()) {
+            mFrameCounted = window->frameMargins();
+            mCentredWithoutFrame = mFrameCounted.isNull();
+            window->installEventFilter(this);
         }
     }
     SetClientMinimum();
 }
 
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() &&
+        (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)) {
+        FollowFrame();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::FollowFrame() {
+    const QWindow* window = windowHandle();
+    if (window == nullptr || window->frameMargins() == mFrameCounted) {
+        return;
+    }
+    mFrameCounted = window->frameMargins();
+    SetClientMinimum();
+    if (mCentredWithoutFrame && !mFrameCounted.isNull()) {
+        mCentredWithoutFrame = false;
+        CentreOnScreen();
+    }
+}
+
+void TfrmMain::CentreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+}
+
 void TfrmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    FollowFrame();
     SetClientMinimum();
+    // Placed by someone else (the user, the window manager) before any frame came: the first
+    // position is theirs from now on.
+    if (event->spontaneous() && event->pos() != event->oldPos()) {
+        mCentredWithoutFrame = false;
+    }
     // Screen snapping, while the user drags the window (the window manager moves it) without
     // resizing it. Where the desktop does not let a program move its own window, nothing
     // happens.
@@ -146,7 +193,8 @@ void TfrmMain::moveEvent(QMoveEvent* event) {
 }
 
 void TfrmMain::SetClientMinimum() {
-    // The smallest size counts the frame, which the window manager may add or change later.
+    // The smallest size counts the frame, which the window manager adds after mapping the
+    // window and may change later.
     const QSize frame = frameGeometry().size() - geometry().size();
     setMinimumSize((kSmallestWithFrame - frame).expandedTo({0, 0}));
 }
@@ -213,6 +261,7 @@ void TfrmMain::ConvertText() {
     TBusyBracket busy(*mOutput);
     const scrivolt::ConversionSettings settings = ReadSettings();
     busy.reserve(settings.width, settings.height);
+    // The box's font described as the command line describes its own, so that both draw alike.
     scrivolt::TextToArt(mText2Convert->presentedLines(), mText2Convert->textFont(),
                         mText2Convert->alignment(), settings, scrivolt::processPickGenerator(),
                         [&busy](const QByteArray& line) { busy.appendLine(line); });

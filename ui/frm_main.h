@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -124,6 +125,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Watches the window's own expose, move and resize events for the frame that the window
+    // manager adds once it has mapped the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend struct FrmMainTestAccess;  // defined by the window's tests
@@ -150,10 +154,19 @@ private:
     scrivolt::ConversionSettings ReadSettings() const;
     void ReportError(const std::exception& error) noexcept;
     void SetClientMinimum();
+    // Puts the whole window, with the frame known so far, in the middle of the work area.
+    void CentreOnScreen();
+    // Applies the smallest size again when the frame differs from the one it last counted, and
+    // centres the window again when its frame first becomes known.
+    void FollowFrame();
 
     TAnchorLayout* mAnchors;
     TKeyboard* mKeyboard;
     bool mCentred = false;
+    // Centred at the first show before the window manager gave the window its frame, and not
+    // placed by anyone since.
+    bool mCentredWithoutFrame = false;
+    QMargins mFrameCounted;
     QSize mSizeAtLastMove;
 };
 

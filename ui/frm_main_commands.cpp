@@ -120,6 +120,8 @@ void TfrmMain::bbtnFontClick() {
     shown.setFamilies({resolved.family()});
     shown.setStyleName(resolved.styleName());
     fdText->setCurrentFont(shown);
+    // Its colour too; a colour chosen there never reaches the box (below).
+    scrivolt::setFontDialogColour(*fdText, mText2Convert->palette().color(QPalette::Text));
     if (fdText->exec() != QDialog::Accepted) {
         return;
     }

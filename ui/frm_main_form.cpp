@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/codepage.h"
 #include "engine/settings.h"
 #include "engine/text_raster.h"
 #include "ui/anchors.h"
+#include "ui/code_page_input.h"
 #include "ui/frm_main.h"
 
 namespace {
@@ -49,11 +51,12 @@ struct TFormRow {
     QString text;      // caption, page text, default text or value
     QString hint;      // tooltip
     const char* icon;  // picture in the resources ("convert": :/icons/convert.svg), or nullptr
+    QString spoken;    // what assistive tools call a control that has no caption, hint or label
 
     template <class Control>
     TFormRow(Control* TfrmMain::*member, const char* rowName, const char* parentName, QRect place,
              TAnchors anchoring, QString caption = {}, QString tooltip = {},
-             const char* picture = nullptr)
+             const char* picture = nullptr, QString accessibleName = {})
         : create([member](TfrmMain& form, QWidget* parentWidget) -> QWidget* {
               auto* control = new Control(parentWidget);
               form.*member = control;
@@ -65,7 +68,8 @@ struct TFormRow {
           anchors(anchoring),
           text(std::move(caption)),
           hint(std::move(tooltip)),
-          icon(picture) {}
+          icon(picture),
+          spoken(std::move(accessibleName)) {}
 };
 
 #define MEMBER(name) &TfrmMain::name, #name
@@ -79,18 +83,18 @@ std::vector<TFormRow> formRows(const scrivolt::ConversionSettings& defaults) {
     const QString inChars = QStringLiteral("en caractères");
     // clang-format off
     return {
-    //  member                   parent      left, top, width, height  anchors caption / text                          hint                                   picture
-        {MEMBER(pcMain),          "frmMain",  {0, 0, 592, 373},         kAll},
+    //  member                   parent      left, top, width, height  anchors caption / text                          hint                                   picture         name for assistive tools
+        {MEMBER(pcMain),          "frmMain",  {0, 0, 592, 373},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Données et résultat")},
         {MEMBER(tsInput),         "pcMain",   kOuterPage,               kPage, QStringLiteral("Données")},
-        {MEMBER(pcInput),         "tsInput",  {2, 0, 579, 250},         kAll},
+        {MEMBER(pcInput),         "tsInput",  {2, 0, 579, 250},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Texte ou masque")},
         {MEMBER(tsText),          "pcInput",  kInnerPage,               kPage, QStringLiteral("Texte"),                    {},                                    "tab-text"},
         {MEMBER(mText2Convert),   "tsText",   {0, 27, 570, 189},        kAll,  {},                                         QStringLiteral("Texte à convertir")},
         {MEMBER(bbtnFont),        "tsText",   {549, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Modifier la police"),   "font"},
         {MEMBER(bbtnSaveText),    "tsText",   {522, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Sauvegarder le texte"), "save"},
         {MEMBER(bbtnTextLoad),    "tsText",   {495, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Charger un texte"),     "open"},
-        {MEMBER(sbTextRight),     "tsText",   {463, 5, 21, 21},         kTR,   {},                                         {},                                    "align-right"},
-        {MEMBER(sbTextCenter),    "tsText",   {436, 5, 21, 21},         kTR,   {},                                         {},                                    "align-center"},
-        {MEMBER(sbTextLeft),      "tsText",   {409, 5, 21, 21},         kTR,   {},                                         {},                                    "align-left"},
+        {MEMBER(sbTextRight),     "tsText",   {463, 5, 21, 21},         kTR,   {},                                         {},                                    "align-right",  QStringLiteral("Aligner à droite")},
+        {MEMBER(sbTextCenter),    "tsText",   {436, 5, 21, 21},         kTR,   {},                                         {},                                    "align-center", QStringLiteral("Centrer")},
+        {MEMBER(sbTextLeft),      "tsText",   {409, 5, 21, 21},         kTR,   {},                                         {},                                    "align-left",   QStringLiteral("Aligner à gauche")},
         {MEMBER(lblText2Convert), "tsText",   {8, 8, 83, 13},           kLT,   QStringLiteral("Texte à convertir")},
         {MEMBER(tsImage),         "pcInput",  kInnerPage,               kPage, QStringLiteral("Masque"),                   {},                                    "tab-mask"},
         {MEMBER(pnlImage),        "tsImage",  {0, 0, 571, 218},         kAll,  QStringLiteral("Cliquez pour charger une image en noir et blanc")},
@@ -106,10 +110,10 @@ std::vector<TFormRow> formRows(const scrivolt::ConversionSettings& defaults) {
         {MEMBER(seHeight),        "tsInput",  {394, 286, 185, 22},      kLRB,  height,                                     inChars},
         {MEMBER(bbtnConvertText), "tsInput",  {254, 317, 75, 25},       kB,    QStringLiteral("&Convertir"),               {},                                    "convert"},
         {MEMBER(tsOutput),        "pcMain",   kOuterPage,               kPage, QStringLiteral("Résultat")},
-        {MEMBER(mOutput),         "tsOutput", {3, 3, 578, 308},         kAll},
+        {MEMBER(mOutput),         "tsOutput", {3, 3, 578, 308},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Résultat de la conversion")},
         {MEMBER(bbtnSaveResult),  "tsOutput", {102, 317, 105, 25},      kB,    QStringLiteral("&Sauvegarder"),             {},                                    "save"},
         {MEMBER(bbtnRetry),       "tsOutput", {377, 317, 105, 25},      kB,    QStringLiteral("&Retenter"),                {},                                    "retry"},
-        {MEMBER(bbtnResultCopy),  "tsOutput", {538, 7, 21, 21},         kTR,   {},                                         {},                                    "copy"},
+        {MEMBER(bbtnResultCopy),  "tsOutput", {538, 7, 21, 21},         kTR,   {},                                         {},                                    "copy",         QStringLiteral("Copier le résultat")},
     };
     // clang-format on
 }
@@ -143,6 +147,40 @@ void narrowCaptionToFit(QWidget* control, int width) {
     control->setFont(narrower);
 }
 
+// A caption as it is said: without the mark of its underlined letter ("&&" is one "&").
+QString withoutMnemonicMark(const QString& caption) {
+    QString said;
+    said.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        said += caption[i];
+    }
+    return said;
+}
+
+// Gives assistive tools the control's name, and its hint as description where the hint says
+// more than the name (without one, they read the tooltip as the description).
+void nameForAssistiveTools(QWidget* control, const QString& name) {
+    control->setAccessibleName(name);
+    const QString hint = control->toolTip();
+    if (!hint.isEmpty() && hint != name) {
+        control->setAccessibleDescription(hint);
+    }
+}
+
+// What assistive tools call a row's control: its caption, else its hint, else the row's name
+// for them. The text of an edit or spin box is its value, not a caption: its label names it.
+QString spokenName(const QWidget* control, const TFormRow& row) {
+    const bool textIsValue = qobject_cast<const QLineEdit*>(control) != nullptr ||
+                             qobject_cast<const TSpinEdit*>(control) != nullptr;
+    if (!row.text.isEmpty() && !textIsValue) {
+        return withoutMnemonicMark(row.text);
+    }
+    return !row.hint.isEmpty() ? row.hint : row.spoken;
+}
+
 // The row's text and picture, as the control's kind takes them.
 void applyTextAndPicture(QWidget* control, const TFormRow& row) {
     QSize iconSize;
@@ -155,6 +193,8 @@ void applyTextAndPicture(QWidget* control, const TFormRow& row) {
         label->setText(row.text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(row.text);
+        // The usable characters are taken as code page bytes: the box holds no other.
+        restrictToCodePage(edit);
     } else if (auto* spin = qobject_cast<TSpinEdit*>(control)) {
         spin->setText(row.text);
     } else if (auto* panel = qobject_cast<TPanel*>(control)) {
@@ -179,6 +219,7 @@ QWidget* createRow(TfrmMain& form, const TFormRow& row, QWidget* parent, QSize d
         QSize unused;
         const QIcon tab = row.icon != nullptr ? formPicture(row.icon, unused) : QIcon();
         pageControl->addPage(static_cast<TTabSheet*>(control), row.text, tab);
+        nameForAssistiveTools(control, spokenName(control, row));
         return control;
     }
     anchors.add(control, row.design, row.anchors, designParent);
@@ -186,6 +227,7 @@ QWidget* createRow(TfrmMain& form, const TFormRow& row, QWidget* parent, QSize d
         control->setToolTip(row.hint);
     }
     applyTextAndPicture(control, row);
+    nameForAssistiveTools(control, spokenName(control, row));
     return control;
 }
 
@@ -224,6 +266,17 @@ void setUpParticularControls(TfrmMain& form) {
 
     for (QLabel* label : {form.Label1, form.lblWidth, form.lblHeight, form.lblText2Convert}) {
         label->setFocusPolicy(Qt::NoFocus);
+    }
+    // Each label names the box beside it, for assistive tools (the captions mark no letter, so
+    // no shortcut comes with it).
+    const std::pair<QLabel*, QWidget*> labelledBoxes[] = {
+        {form.Label1, form.edChars},
+        {form.lblWidth, form.seWidth},
+        {form.lblHeight, form.seHeight},
+        {form.lblText2Convert, form.mText2Convert}};
+    for (const auto& [label, box] : labelledBoxes) {
+        label->setBuddy(box);
+        nameForAssistiveTools(box, label->text());
     }
     form.tsOutput->setEnabled(false);
     form.pcMain->setActivePage(form.tsInput);

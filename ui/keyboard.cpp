@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
+#include <algorithm>
 
 #include "ui/page_control.h"
 
@@ -48,6 +50,9 @@ void TKeyboard::addMnemonicButton(QPushButton* button) {
 }
 
 bool TKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        return handleMnemonic(watched, *static_cast<QShortcutEvent*>(event));
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }
@@ -61,6 +66,19 @@ bool TKeyboard::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return handleKey(target, *static_cast<QKeyEvent*>(event));
+}
+
+bool TKeyboard::handleMnemonic(QObject* watched, const QShortcutEvent& shortcut) {
+    const auto found = std::find(mMnemonics.begin(), mMnemonics.end(), watched);
+    // An ambiguous letter moves the focus between its buttons, and a button that cannot be
+    // pressed ignores its letter, as Qt does.
+    if (found == mMnemonics.end() || shortcut.isAmbiguous() || !canBePressed(*found)) {
+        return false;
+    }
+    // Qt presses the button through its animated click, about 100 ms later, so the keys typed
+    // meanwhile would act first, on the page as it was: press it now.
+    (*found)->click();
+    return true;
 }
 
 bool TKeyboard::handleKey(QWidget* target, const QKeyEvent& key) {

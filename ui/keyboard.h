@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QKeyEvent;
 class QPushButton;
+class QShortcutEvent;
 class QWidget;
 class TPageControl;
 class TTabSheet;
@@ -20,8 +21,11 @@ class TTabSheet;
 //    refuses it with a beep).
 //  - Escape presses the cancel button while it is shown and enabled.
 //  - A letter alone, while the focus is on a button, a radio button or a check box, presses the
-//    button whose caption underlines that letter, while it is shown and enabled (Alt+letter is
-//    Qt's own mnemonic shortcut). An Alt+letter that pressed nothing never types its letter.
+//    button whose caption underlines that letter, while it is shown and enabled. Alt+letter is
+//    Qt's own mnemonic shortcut, which presses the button at once here (not through Qt's
+//    animated click), so that the keys typed after it act on what it brought; an Alt+letter
+//    that pressed nothing never types its letter.
+//  - Every press happens while its key is handled, so keys typed ahead act in the order typed.
 //  - Ctrl+Tab and Ctrl+Shift+Tab, wherever the focus is, ask the outer page control to switch
 //    to its next or previous page, as a user's change (so its OnChanging decides).
 class TKeyboard : public QObject {
@@ -37,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool handleMnemonic(QObject* watched, const QShortcutEvent& shortcut);
     bool handleKey(QWidget* target, const QKeyEvent& key);
     bool handleEnter(QWidget* focus);
     bool handleLetter(QWidget* focus, const QKeyEvent& key);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/load_progress.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 TLoadProgress::TLoadProgress(QWidget* window, const QString& label)
@@ -32,11 +33,14 @@ bool TLoadProgress::advance(qsizetype done, qsizetype total) {
             return true;
         }
         mShown = true;
-        // The window is blocked from here on: the box cannot be touched while it is filled.
+        // The window is blocked from here on: its keys, clicks, drops and close button reach
+        // nothing while the box is filled, so no other command can start meanwhile.
         mDialog.show();
         QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     }
-    // A modal dialog handles the pending events (paint, the button, Escape) as it is set.
     mDialog.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+    // The dialog handles events itself only when its own timer showed it: handle them here, so
+    // that it paints, its bar moves, and "Annuler", Escape and its close button are heard.
+    QCoreApplication::processEvents();
     return !mDialog.wasCanceled();
 }

@@ -8,9 +8,10 @@
 #include <limits>
 
 // A progress note for a load that has already taken about a second: until then nothing shows
-// and no event is handled; from then on a window-modal dialog gives the share taken so far
-// and an "Annuler" button (or Escape) that stops the load. The cursor turns to the busy-but-
-// interactive one while the note is up.
+// and no event is handled; from then on a window-modal dialog gives the share taken so far,
+// and each report handles the pending events, so that the note paints and its "Annuler"
+// button, Escape or its title bar's close button stops the load. The cursor turns to the
+// busy-but-interactive one while the note is up.
 class TLoadProgress {
 public:
     TLoadProgress(QWidget* window, const QString& label);

@@ -2,10 +2,11 @@
 #include "ui/memo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -16,8 +17,10 @@
 #include <algorithm>
 
 #include "engine/codepage.h"
+#include "ui/code_page_input.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    OnBeep = [] { QApplication::beep(); };
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAlignment(scrivolt::TextAlignment::Left);
@@ -93,28 +96,81 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         event->setAccepted(enter.isAccepted());
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    const QString typed = event->text();
+    if (isReadOnly() || scrivolt::findCharacterWithoutCode(typed) < 0) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    beep();
+    const QString kept = keepCodePageCharacters(typed, Separators::LineBreaks);
+    if (!kept.isEmpty()) {
+        QKeyEvent keptKey(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), kept,
+                          event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&keptKey);
+    }
+    event->accept();
 }
 
-namespace {
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (isReadOnly() || scrivolt::findCharacterWithoutCode(committed) < 0) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    beep();
+    QInputMethodEvent kept(event->preeditString(), event->attributes());
+    kept.setCommitString(keepCodePageCharacters(committed, Separators::LineBreaks),
+                         event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&kept);
+    event->setAccepted(kept.isAccepted());
+}
 
-// What a drag over the box may give: a file for the handler, text to insert, or nothing.
-enum class DropKind { File, Text, Refused };
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    return source != nullptr && source->hasText() && !source->text().isEmpty();
+}
 
-DropKind dropKindOf(const QMimeData* data, bool takesFiles, bool readOnly) {
-    if (readOnly || data == nullptr) {
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    // Qt 6.4 reads the first format of the data without looking whether there is one, which
+    // ends the program on a paste from a clipboard that no program owns.
+    if (isReadOnly() || !canInsertFromMimeData(source)) {
+        return;
+    }
+    const QString text = source->text();
+    const QString kept = keepCodePageCharacters(text, Separators::LineBreaks);
+    if (kept.size() != text.size()) {
+        beep();
+        if (kept.isEmpty()) {
+            return;
+        }
+    }
+    // Plain text alone, whatever else the data carries: the box takes nothing else.
+    QMimeData plain;
+    plain.setText(kept);
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+TMemo::DropKind TMemo::dropKindOf(const QMimeData* dragged) {
+    if (isReadOnly() || dragged == nullptr) {
         return DropKind::Refused;
     }
-    if (data->hasUrls()) {
-        return takesFiles && !droppedLocalFile(data).isEmpty() ? DropKind::File : DropKind::Refused;
+    if (dragged->hasUrls()) {
+        const QString file = OnFileDropped ? droppedLocalFile(dragged) : QString();
+        if (file.isEmpty()) {
+            return DropKind::Refused;
+        }
+        // A picture is the mask's; its bytes are no text to convert.
+        if (file != mLookedAtFile) {
+            mLookedAtFile = file;
+            mLookedAtFileIsPicture = isMaskPictureFile(file);
+        }
+        return mLookedAtFileIsPicture ? DropKind::Refused : DropKind::File;
     }
-    return data->hasText() ? DropKind::Text : DropKind::Refused;
+    return dragged->hasText() ? DropKind::Text : DropKind::Refused;
 }
 
-}  // namespace
-
 bool TMemo::answerDragWithoutText(QDragMoveEvent* event) {
-    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
+    switch (dropKindOf(event->mimeData())) {
         case DropKind::File:
             event->acceptProposedAction();
             return true;
@@ -128,6 +184,8 @@ bool TMemo::answerDragWithoutText(QDragMoveEvent* event) {
 }
 
 void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+    // Each drag looks at its file afresh: the file may have changed since the last one.
+    mLookedAtFile.clear();
     if (!answerDragWithoutText(event)) {
         QPlainTextEdit::dragEnterEvent(event);
     }
@@ -140,7 +198,7 @@ void TMemo::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TMemo::dropEvent(QDropEvent* event) {
-    switch (dropKindOf(event->mimeData(), static_cast<bool>(OnFileDropped), isReadOnly())) {
+    switch (dropKindOf(event->mimeData())) {
         case DropKind::File:
             event->acceptProposedAction();
             OnFileDropped(droppedLocalFile(event->mimeData()));
@@ -151,6 +209,12 @@ void TMemo::dropEvent(QDropEvent* event) {
         case DropKind::Refused:
             event->ignore();
             return;
+    }
+}
+
+void TMemo::beep() {
+    if (OnBeep) {
+        OnBeep();
     }
 }
 
@@ -185,15 +249,7 @@ void TMemo::setAlignment(scrivolt::TextAlignment alignment) {
 }
 
 scrivolt::TextFont TMemo::textFont() const {
-    const QFont& boxFont = font();
-    scrivolt::TextFont result;
-    result.family = boxFont.family();
-    result.pixelSize = QFontInfo(boxFont).pixelSize();
-    result.bold = boxFont.bold();
-    result.italic = boxFont.italic();
-    result.underline = boxFont.underline();
-    result.strikeout = boxFont.strikeOut();
-    return result;
+    return scrivolt::textFontOf(font());
 }
 
 std::vector<QByteArray> TMemo::presentedLines() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QPlainTextEdit>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -60,23 +61,44 @@ public:
     std::vector<QByteArray> presentedLines();
 
     // When set, a single local file dropped on the box is handed to it instead of being
-    // inserted as text; dropped text is inserted as typing would; anything else is refused.
+    // inserted as text, unless its content is a picture the mask loader reads (that drag is
+    // refused); dropped text is inserted as typing would; anything else is refused.
     FileDropHandler OnFileDropped;
 
+    // The sound of input refused because the code page lacks its characters (see
+    // ui/code_page_input.h); QApplication::beep unless replaced.
+    std::function<void()> OnBeep;
+
 protected:
-    // Shift+Enter starts a new line too, like Enter.
+    // Shift+Enter starts a new line too, like Enter. A typed character that the code page
+    // lacks is refused with OnBeep.
     void keyPressEvent(QKeyEvent* event) override;
+    // An input method's commit loses the characters the code page lacks, with OnBeep.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Every paste (the shortcuts, the context menu, the middle button) and every dropped text
+    // come through these two. Only text is taken, less the characters the code page lacks
+    // (OnBeep when some were left out); a clipboard without an owner gives data of no format,
+    // and with nothing to take nothing happens.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void bringLayoutUpToDate();
     // Accepts a file drag or refuses what the box cannot take; false for text, which the box
     // takes as QPlainTextEdit does.
     bool answerDragWithoutText(QDragMoveEvent* event);
+    // What a drag over the box gives; a dragged file's content is looked at once per drag.
+    enum class DropKind { File, Text, Refused };
+    DropKind dropKindOf(const QMimeData* dragged);
+    void beep();
     // Sets the text, in pieces when there is a progress report; false when it stopped.
     bool takeTextInPieces(const QString& wanted, const LoadProgress& reportProgress);
 
     scrivolt::TextAlignment mAlignment = scrivolt::TextAlignment::Left;
+    // The file of the last drag looked at, and whether it holds a picture.
+    QString mLookedAtFile;
+    bool mLookedAtFileIsPicture = false;
 };

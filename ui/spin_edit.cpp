@@ -2,6 +2,8 @@
 #include "ui/spin_edit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -74,6 +76,12 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
             return;
         default:
             break;
+    }
+    // With nothing on the clipboard a paste would only delete the selected text.
+    if (event->matches(QKeySequence::Paste) &&
+        QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty()) {
+        event->accept();
+        return;
     }
     const QString typed = event->text();
     const Qt::KeyboardModifiers modifiers = event->modifiers();

@@ -11,7 +11,8 @@
 //   and write it back as decimal text. PageUp and PageDown do nothing; a wheel notch steps 10.
 // - Typed characters: digits, '+', '-', the locale's decimal separator and control keys are
 //   taken; any other character, Enter, and Alt with a character (an underlined letter that
-//   pressed no button), is refused with OnBeep. Pasted text is kept as is.
+//   pressed no button), is refused with OnBeep. Pasted text is kept as is; a paste with nothing
+//   on the clipboard leaves the text as it was.
 // - A change runs no handler: the box has no change signal of its own.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT

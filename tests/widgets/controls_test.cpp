@@ -1,18 +1,30 @@
 // SPDX-License-Identifier: MIT
 // The widget layer under the window, each control on its own: the spin box, the text box's
-// presented lines and piece load, the load note, screen snapping and the default error report.
+// presented lines, piece load, pastes and drops, the usable characters' box, the load note,
+// screen snapping and the default error report.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "engine/codepage.h"
+#include "engine/mask_picture.h"
+#include "ui/code_page_input.h"
 #include "ui/desktop.h"
 #include "ui/load_progress.h"
 #include "ui/memo.h"
@@ -20,6 +32,43 @@
 #include "ui/spin_edit.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
+
+namespace {
+
+// How input reaches a box.
+enum class Route { Typed, Committed, Pasted, PastedFromMenu, Dropped };
+
+// A drag entering the control, moving over it and dropped on it, as the desktop sends them;
+// whether the drop was taken. A text box takes its drags on its viewport.
+bool dropOn(QWidget* target, const QMimeData& data) {
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A GIF of one pixel.
+constexpr char kOnePixelGif[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x2c\x00\x00\x00\x00"
+    "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Route)
+
+// The boxes a paste can reach.
+enum class PasteBox { Text, UsableChars, Spin };
+Q_DECLARE_METATYPE(PasteBox)
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -31,7 +80,10 @@ private:
     TSpinEdit* spinBox = nullptr;
     QLineEdit* otherControl = nullptr;
     TMemo* memo = nullptr;
+    QLineEdit* usableChars = nullptr;  // kept to the code page, as the window's
     int beeps = 0;
+    int codePageBeeps = 0;     // input refused by the text box or the usable characters
+    QStringList droppedFiles;  // handed over by the text box
 
     // Keys go where the real keyboard sends them: to the focused control.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -52,8 +104,15 @@ private slots:
         otherControl->setGeometry(116, 256, 272, 21);
         memo = new TMemo(host.get());
         memo->setGeometry(0, 27, 570, 189);
+        usableChars = new QLineEdit(host.get());
+        usableChars->setGeometry(116, 226, 272, 21);
         beeps = 0;
+        codePageBeeps = 0;
+        droppedFiles.clear();
         spinBox->OnBeep = [this] { ++beeps; };
+        memo->OnBeep = [this] { ++codePageBeeps; };
+        memo->OnFileDropped = [this](const QString& path) { droppedFiles << path; };
+        restrictToCodePage(usableChars)->OnBeep = [this] { ++codePageBeeps; };
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         host->activateWindow();
@@ -207,6 +266,230 @@ private slots:
             QCOMPARE(changes.count(), 0);
             QCOMPARE(reported.size(), stopAfter + 1);
         }
+    }
+
+    // A clipboard that no program owns gives data without a single format (as after login,
+    // or once the program that copied has quit): each paste shortcut then does nothing, and a
+    // selection stays.
+    void pasteWithNothingToPaste_data() {
+        QTest::addColumn<PasteBox>("target");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("text box, Ctrl+V")
+            << PasteBox::Text << QKeySequence(Qt::CTRL | Qt::Key_V) << false;
+        QTest::newRow("text box, Shift+Insert over a selection")
+            << PasteBox::Text << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << true;
+        QTest::newRow("usable characters, Ctrl+V over a selection")
+            << PasteBox::UsableChars << QKeySequence(Qt::CTRL | Qt::Key_V) << true;
+        QTest::newRow("usable characters, Shift+Insert over a selection")
+            << PasteBox::UsableChars << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << true;
+        QTest::newRow("spin box, Ctrl+V over a selection")
+            << PasteBox::Spin << QKeySequence(Qt::CTRL | Qt::Key_V) << true;
+        QTest::newRow("spin box, Shift+Insert over a selection")
+            << PasteBox::Spin << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << true;
+    }
+
+    void pasteWithNothingToPaste() {
+        QFETCH(PasteBox, target);
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, selected);
+        QWidget* box = nullptr;
+        QString before;
+        std::function<QString()> shown;
+        switch (target) {
+            case PasteBox::Text:
+                memo->setPlainText(before = QStringLiteral("Bonjour"));
+                if (selected) {
+                    memo->selectAll();
+                }
+                box = memo;
+                shown = [this] { return memo->text(); };
+                break;
+            case PasteBox::UsableChars:
+                usableChars->setText(before = QStringLiteral("NADROK"));
+                if (selected) {
+                    usableChars->selectAll();
+                }
+                box = usableChars;
+                shown = [this] { return usableChars->text(); };
+                break;
+            case PasteBox::Spin:
+                spinBox->setText(before = QStringLiteral("80"));
+                if (selected) {
+                    spinBox->selectAll();
+                }
+                box = spinBox;
+                shown = [this] { return spinBox->text(); };
+                break;
+        }
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        box->setFocus();
+        QSignalSpy changes(
+            target == PasteBox::Text   ? static_cast<QObject*>(memo)
+            : target == PasteBox::Spin ? static_cast<QObject*>(spinBox->findChild<QLineEdit*>())
+                                       : usableChars,
+            target == PasteBox::Text ? SIGNAL(textChanged()) : SIGNAL(textChanged(QString)));
+        QTest::keySequence(box, keys);
+        QCOMPARE(shown(), before);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(codePageBeeps, 0);
+    }
+
+    // What a box shows is what is saved: each way in keeps the characters Windows-1252 holds
+    // (the five bytes it leaves undefined included, as the save keeps them) and refuses the
+    // others with one beep.
+    void codePageInput_data() {
+        QTest::addColumn<bool>("inTextBox");
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("text box, typed") << true << Route::Typed << u"é€Ωb"_qs << u"é€b"_qs;
+        QTest::newRow("text box, typed alone") << true << Route::Typed << u"Ω"_qs << u""_qs;
+        QTest::newRow("text box, input method")
+            << true << Route::Committed << u"xΩ\u0081y"_qs << u"x\u0081y"_qs;
+        QTest::newRow("text box, pasted lines")
+            << true << Route::Pasted << u"ligne\nΩ\U0001F600fin\u2029Œ"_qs << u"ligne\nfin\nŒ"_qs;
+        QTest::newRow("text box, pasted alone") << true << Route::Pasted << u"ΩΩ"_qs << u""_qs;
+        QTest::newRow("text box, pasted from the menu")
+            << true << Route::PastedFromMenu << u"aΩb"_qs << u"ab"_qs;
+        QTest::newRow("text box, dropped") << true << Route::Dropped << u"aΩb"_qs << u"ab"_qs;
+        QTest::newRow("usable characters, typed") << false << Route::Typed << u"NΩA"_qs << u"NA"_qs;
+        QTest::newRow("usable characters, input method")
+            << false << Route::Committed << u"é\u2028Ω"_qs << u"é"_qs;
+        QTest::newRow("usable characters, pasted")
+            << false << Route::Pasted << u"€Ω\u0081"_qs << u"€\u0081"_qs;
+        QTest::newRow("usable characters, pasted alone")
+            << false << Route::Pasted << u"\U0001F600"_qs << u""_qs;
+        QTest::newRow("usable characters, pasted from the menu")
+            << false << Route::PastedFromMenu << u"€Ω"_qs << u"€"_qs;
+        QTest::newRow("usable characters, dropped")
+            << false << Route::Dropped << u"xΩy"_qs << u"xy"_qs;
+    }
+
+    void codePageInput() {
+        QFETCH(bool, inTextBox);
+        QFETCH(Route, route);
+        QFETCH(QString, input);
+        QFETCH(QString, kept);
+        QWidget* box = inTextBox ? static_cast<QWidget*>(memo) : usableChars;
+        usableChars->clear();
+        box->setFocus();
+        QSignalSpy changes(box, inTextBox ? SIGNAL(textChanged()) : SIGNAL(textChanged(QString)));
+        switch (route) {
+            case Route::Typed:
+                for (const QChar typed : input) {
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_A, QString(typed),
+                                        Qt::NoModifier);
+                }
+                break;
+            case Route::Committed: {
+                QInputMethodEvent commit;
+                commit.setCommitString(input);
+                QCoreApplication::sendEvent(QApplication::focusWidget(), &commit);
+                break;
+            }
+            case Route::Pasted:
+                QGuiApplication::clipboard()->setText(input);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case Route::PastedFromMenu: {
+                QGuiApplication::clipboard()->setText(input);
+                QWidget* clicked = inTextBox ? memo->viewport() : box;
+                // Through the window, which makes the context menu event of the click.
+                QTest::mouseClick(host->windowHandle(), Qt::RightButton, {},
+                                  clicked->mapTo(host.get(), clicked->rect().center()));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu != nullptr);
+                const QString pasteKeys =
+                    QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+                QAction* paste = nullptr;
+                for (QAction* action : menu->actions()) {
+                    if (action->text().endsWith(u'\t' + pasteKeys)) {
+                        paste = action;
+                    }
+                }
+                QVERIFY(paste != nullptr && paste->isEnabled());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+                QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+                break;
+            }
+            case Route::Dropped: {
+                QMimeData text;
+                text.setText(input);
+                QCOMPARE(dropOn(inTextBox ? memo->viewport() : box, text), !kept.isEmpty());
+                break;
+            }
+        }
+        QCOMPARE(inTextBox ? memo->text() : usableChars->text(), kept);
+        QCOMPARE(codePageBeeps, 1);
+        QCOMPARE(changes.isEmpty(), kept.isEmpty());
+    }
+
+    // The usable characters take text only: a file or a link dropped inserts nothing and fires
+    // no change event, whatever text the drag offers with it.
+    void usableCharactersRefuseFilesAndLinks_data() {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("a file") << QUrl::fromLocalFile(QStringLiteral("/tmp/lettres.txt"));
+        QTest::newRow("a link") << QUrl(QStringLiteral("https://example.org/lettres"));
+    }
+
+    void usableCharactersRefuseFilesAndLinks() {
+        QFETCH(QUrl, url);
+        usableChars->setText(QStringLiteral("NADROK"));
+        QSignalSpy changes(usableChars, &QLineEdit::textChanged);
+        QMimeData data;
+        data.setUrls({url});
+        data.setText(url.toString());  // as file managers and browsers offer it
+        QVERIFY(!dropOn(usableChars, data));
+        QCOMPARE(usableChars->text(), QStringLiteral("NADROK"));
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // A file whose content is a picture the mask loader reads is refused by the text box, from
+    // the drag's entry (the no-drop cursor), whatever its name; its bytes are no text.
+    void textBoxRefusesPictureFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("PNG") << "PNG";
+        QTest::newRow("BMP") << "BMP";
+        QTest::newRow("JPEG") << "JPEG";
+        QTest::newRow("GIF") << "GIF";
+        QTest::newRow("X pixmap") << "XPM";
+        QTest::newRow("icon") << "ICO";
+        QTest::newRow("portable bitmap") << "PBM";
+        QTest::newRow("SVG") << "SVG";
+    }
+
+    void textBoxRefusesPictureFiles() {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Named as a text, so that only the content tells.
+        const QString path = folder.filePath(QStringLiteral("notes.txt"));
+        if (kind == QLatin1String("GIF") || kind == QLatin1String("SVG")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kind == QLatin1String("GIF")
+                           ? QByteArray(kOnePixelGif, sizeof(kOnePixelGif) - 1)
+                           : QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                               "width=\"8\" height=\"8\"><rect width=\"4\" "
+                                               "height=\"4\"/></svg>"));
+        } else {
+            QImage picture(16, 8, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            picture.setPixel(3, 3, qRgb(0, 0, 0));
+            QVERIFY(picture.save(path, kind.toLatin1().constData()));
+        }
+        QVERIFY(!scrivolt::loadAnyPictureFile(path).isNull());
+        memo->setPlainText(QStringLiteral("gardé"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = memo->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(memo->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!dropOn(memo->viewport(), data));
+        QVERIFY(droppedFiles.isEmpty());
+        QCOMPARE(memo->text(), QStringLiteral("gardé"));
     }
 
     // The note stays hidden for the first second, then blocks the window, shows the share

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -13,20 +14,26 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeView>
 #include <memory>
+#include <vector>
 
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_dlg.h"
 
+using scrivolt::testing::takeTheKeyboard;
 using scrivolt::testing::typeFileAndConfirm;
+using scrivolt::testing::typeIntoWindow;
 using scrivolt::testing::whenModalShown;
 
 namespace {
@@ -56,6 +63,10 @@ private slots:
     void saveDialogRefusesANameInAMissingFolder();
     void fileListShowsFrenchKindsAndWholeDates();
     void everyFileTypeListsNamesWithoutADot();
+    void completionListClosesWithItsDialog_data();
+    void completionListClosesWithItsDialog();
+    void fileListShowsFrenchSizesInWideEnoughColumns();
+    void fontDialogTakesOnlyAnInstalledFace();
 };
 
 void DialogsTest::warningBoxLooksAsTheUserExpects() {
@@ -386,6 +397,157 @@ void DialogsTest::everyFileTypeListsNamesWithoutADot() {
     QCOMPARE(bitmaps, QStringList{QStringLiteral("image.BMP")});
     QCOMPARE(everything, (QStringList{QStringLiteral("LISEZMOI"), QStringLiteral("image.BMP"),
                                       QStringLiteral("photo.png")}));
+}
+
+void DialogsTest::completionListClosesWithItsDialog_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("click") << false;
+    QTest::newRow("key") << true;
+}
+
+void DialogsTest::completionListClosesWithItsDialog() {
+    QFETCH(bool, byKey);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("texte.txt"));
+    touch(file);
+    QWidget window;
+    auto* next = new QPushButton(QStringLiteral("Suivant"), &window);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
+    dialog->setDirectory(folder.path());
+    bool listShown = false;
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        // Once the folder is listed, as the user sees it, the name typed into the field, which
+        // has the focus: the completion list opens under it and takes the keys, Enter
+        // included.
+        if (!takeTheKeyboard(shown)) {
+            shown->reject();  // the checks below fail
+            return;
+        }
+        auto* view = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+        (void)QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; });
+        typeIntoWindow(shown->windowHandle(), file);
+        listShown = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        if (shown->isVisible()) {
+            shown->reject();  // rather than wait for ever
+        }
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), file);
+    QVERIFY(*ran);
+    QVERIFY(listShown);
+    // The first click or key after the dialog acts on the window.
+    next->setFocus();
+    QSignalSpy clicked(next, &QPushButton::clicked);
+    if (byKey) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    } else {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, next->geometry().center());
+    }
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+// ctest runs this program under an English locale, LANGUAGE included, where Qt's own sizes
+// say "bytes" and "KiB".
+void DialogsTest::fileListShowsFrenchSizesInWideEnoughColumns() {
+    struct Row {
+        QString name;
+        qint64 size;
+        QString shown;
+    };
+    const std::vector<Row> rows{
+        {QStringLiteral("court.txt"), 968, QStringLiteral("968 octets")},
+        {QStringLiteral("moyen.txt"), 1126, QStringLiteral("1,10 Kio")},
+        {QStringLiteral("long.txt"), 3 * 1024 * 1024, QStringLiteral("3,00 Mio")},
+    };
+    QTemporaryDir folder;
+    for (const Row& row : rows) {
+        QFile file(folder.filePath(row.name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(row.size));
+    }
+    QWidget window;
+    QFileDialog* dialog = scrivolt::createTextOpenDialog(&window);
+    dialog->setDirectory(folder.path());
+    QMap<QString, QString> sizes;
+    QStringList cut;
+    auto ran = whenModalShown<QFileDialog>([&](QFileDialog* shown) {
+        auto* view = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QAbstractItemModel* model = view->model();
+        // What a cell shows is cut when the cell is narrower than the text needs.
+        auto cutCells = [&] {
+            QStringList found;
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                for (const int column : {1, 2}) {
+                    const QModelIndex cell = model->index(row, column, view->rootIndex());
+                    const QAbstractItemView* cells = view;
+                    if (cells->sizeHintForIndex(cell).width() >
+                        view->header()->sectionSize(column)) {
+                        found << cell.data().toString();
+                    }
+                }
+            }
+            return found;
+        };
+        (void)QTest::qWaitFor([&] {
+            return model->rowCount(view->rootIndex()) == int(rows.size()) && cutCells().isEmpty();
+        });
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            sizes.insert(model->index(row, 0, view->rootIndex()).data().toString(),
+                         model->index(row, 1, view->rootIndex()).data().toString());
+        }
+        cut = cutCells();
+        shown->reject();
+    });
+    QCOMPARE(scrivolt::chooseFile(*dialog), QString());
+    QVERIFY(*ran);
+    for (const Row& row : rows) {
+        QCOMPARE(sizes.value(row.name), row.shown);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void DialogsTest::fontDialogTakesOnlyAnInstalledFace() {
+    const QString installed = QStringLiteral("DejaVu Serif");
+    if (!QFontDatabase::families().contains(installed)) {
+        QSKIP("DejaVu Serif is not installed");
+    }
+    QWidget window;
+    QFontDialog* dialog = scrivolt::createTextFontDialog(&window);
+    QStringList refusals;
+    bool stayedOpen = false;
+    auto ran = whenModalShown<QFontDialog>([&](QFontDialog* shown) {
+        if (!takeTheKeyboard(shown)) {
+            shown->reject();  // the checks below fail
+            return;
+        }
+        auto refused = whenModalShown<QMessageBox>([&refusals](QMessageBox* box) {
+            refusals << box->text();
+            QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box,
+                            Qt::Key_Return);
+        });
+        // The name typed at once into the face's field, then Enter.
+        typeIntoWindow(shown->windowHandle(), QStringLiteral("Zzzfontxyz"));
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        (void)QTest::qWaitFor([&refused] { return *refused; }, 2000);
+        stayedOpen = shown->isVisible();
+        // The refused name is selected: an installed face typed over it, in another case.
+        typeIntoWindow(shown->windowHandle(), installed.toLower());
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        if (shown->isVisible()) {
+            shown->reject();  // rather than wait for ever
+        }
+    });
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(*ran);
+    QVERIFY(stayedOpen);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.constFirst().contains(QStringLiteral("« Zzzfontxyz »")),
+             qPrintable(refusals.constFirst()));
+    QCOMPARE(dialog->selectedFont().family(), installed);
 }
 
 QTEST_MAIN(DialogsTest)

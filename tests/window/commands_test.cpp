@@ -29,13 +29,16 @@
 #include "engine/text_files.h"
 #include "engine/text_raster.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/unwritable.h"
 #include "tests/window/window_fixture.h"
 #include "ui/desktop.h"
 #include "ui/frm_main.h"
 
+using scrivolt::testing::takeTheKeyboard;
 using scrivolt::testing::typeFileAndConfirm;
+using scrivolt::testing::typeIntoWindow;
 using scrivolt::testing::whenModalShown;
 
 namespace {
@@ -107,6 +110,36 @@ private:
         QVERIFY(form->bbtnConvertText->isEnabled());
         QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
         QCOMPARE(form->pcMain->currentWidget(), form->tsOutput);
+    }
+
+    // Picks the type in the dialog's list, as the user does.
+    static void pickType(QFileDialog* dialog, const QString& type) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int index = types->findText(type);
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+        emit types->textActivated(type);
+    }
+
+    // The result box's art as the exporter of the format writes it.
+    QByteArray resultIn(scrivolt::ArtFormat format) const {
+        const QByteArray box = form->mOutput->textBytes();
+        std::vector<QByteArray> lines;
+        for (const QByteArray& line : box.split('\n')) {
+            lines.push_back(QByteArray(line).replace("\r", ""));
+        }
+        lines.pop_back();  // after the last line's break
+        switch (format) {
+            case scrivolt::ArtFormat::Html:
+                return scrivolt::exportArtAsHtml(lines);
+            case scrivolt::ArtFormat::Svg:
+                return scrivolt::exportArtAsSvg(lines);
+            case scrivolt::ArtFormat::Png:
+                return scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
+            case scrivolt::ArtFormat::Text:
+                break;
+        }
+        return box;
     }
 
 private slots:
@@ -433,6 +466,88 @@ private slots:
                                        QStringLiteral("Tous les fichiers (*.*)")}));
     }
 
+    // A name typed with a known extension, in any case, decides the result's format whatever
+    // type was shown, as the command line's output name does; the type shown follows it as it
+    // is typed, and the name stays as typed.
+    void typedExtensionDecidesTheResultsFormat_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("format");
+        QTest::newRow("png_over_text") << "Fichier texte (*.txt)"
+                                       << "typed.png" << int(scrivolt::ArtFormat::Png);
+        QTest::newRow("htm_over_png") << "Image PNG (*.png)"
+                                      << "page.HTM" << int(scrivolt::ArtFormat::Html);
+        QTest::newRow("svg_over_all_files") << "Tous les fichiers (*.*)"
+                                            << "dessin.Svg" << int(scrivolt::ArtFormat::Svg);
+        QTest::newRow("txt_over_html") << "Page HTML (*.html)"
+                                       << "notes.txt" << int(scrivolt::ArtFormat::Text);
+    }
+
+    void typedExtensionDecidesTheResultsFormat() {
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(int, format);
+        convert(QStringLiteral("Art"));
+        showPage(form->tsOutput);
+        QString typeShown;
+        auto shown = whenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            pickType(dialog, type);
+            if (!takeTheKeyboard(dialog)) {
+                dialog->reject();  // the checks below fail
+                return;
+            }
+            typeIntoWindow(dialog->windowHandle(), pathOf(typed));
+            typeShown = dialog->selectedNameFilter();
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            if (dialog->isVisible()) {
+                dialog->reject();  // rather than wait for ever
+            }
+        });
+        QTest::mouseClick(form->bbtnSaveResult, Qt::LeftButton);
+        QVERIFY(*shown);
+        QVERIFY(warnings.isEmpty());
+        const auto written = static_cast<scrivolt::ArtFormat>(format);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{typed});
+        QCOMPARE(readBytes(pathOf(typed)), resultIn(written));
+        const QStringList typeOfFormat{
+            QStringLiteral("Fichier texte (*.txt)"), QStringLiteral("Page HTML (*.html)"),
+            QStringLiteral("Image SVG (*.svg)"), QStringLiteral("Image PNG (*.png)")};
+        QCOMPARE(typeShown, typeOfFormat.value(format));
+    }
+
+    // The save dialog both boxes share offers the last name with the extension of the type it
+    // shows: after the result was saved as a picture, one Enter in the text box's save writes
+    // a text beside it, never over it.
+    void sharedNameTakesTheExtensionOfTheTypeShown() {
+        convert(QStringLiteral("Art"));
+        const QString picture = pathOf(QStringLiteral("m1.png"));
+        QVERIFY(runWithFile(form->bbtnSaveResult, picture, QStringLiteral("Image PNG (*.png)")));
+        const QByteArray png = readBytes(picture);
+        QCOMPARE(png, resultIn(scrivolt::ArtFormat::Png));
+        showPage(form->tsText);
+        QStringList offered;
+        QString typeShown;
+        auto shown = whenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+            offered = dialog->selectedFiles();
+            typeShown = dialog->selectedNameFilter();
+            if (!takeTheKeyboard(dialog)) {
+                dialog->reject();  // the checks below fail
+                return;
+            }
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            if (dialog->isVisible()) {
+                dialog->reject();  // rather than wait for ever
+            }
+        });
+        QTest::mouseClick(form->bbtnSaveText, Qt::LeftButton);
+        QVERIFY(*shown);
+        QCOMPARE(offered, QStringList{pathOf(QStringLiteral("m1.txt"))});
+        QCOMPARE(typeShown, QStringLiteral("Fichier texte (*.txt)"));
+        QCOMPARE(readBytes(picture), png);
+        QCOMPARE(readBytes(pathOf(QStringLiteral("m1.txt"))), QByteArrayLiteral("Art"));
+        QVERIFY(warnings.isEmpty());
+    }
+
     // ---- Drag and drop ----
 
     // A drag entering the control then dropped on it, as the desktop sends them; whether the
@@ -695,6 +810,39 @@ private slots:
         QVERIFY(*again);
         QCOMPARE(offered.family(), QFontInfo(start).family());
         QVERIFY2(!offered.italic(), qPrintable(offered.toString()));
+    }
+
+    // The effects offer a colour, starting from the box's; the colour chosen never reaches the
+    // box, nor the conversion, which draws in the window-text colour.
+    void fontDialogColourNeverReachesTheBox() {
+        const QColor boxColour = form->mText2Convert->palette().color(QPalette::Text);
+        bool reached = false;  // Alt+C gave the keyboard to a list of colours
+        QColor offered;
+        QString chosen;
+        auto shown = whenModalShown<QFontDialog>([&](QFontDialog* dialog) {
+            if (!takeTheKeyboard(dialog)) {
+                dialog->reject();  // the checks below fail
+                return;
+            }
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_C, Qt::AltModifier);
+            if (auto* colours = qobject_cast<QComboBox*>(dialog->focusWidget())) {
+                reached = true;
+                offered = colours->currentData().value<QColor>();
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_End);  // the last colour
+                chosen = colours->currentText();
+            }
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            if (dialog->isVisible()) {
+                dialog->reject();  // rather than wait for ever
+            }
+        });
+        QTest::mouseClick(form->bbtnFont, Qt::LeftButton);
+        QVERIFY(*shown);
+        QVERIFY(reached);
+        QCOMPARE(offered, boxColour);
+        QCOMPARE(chosen, QStringLiteral("Blanc"));
+        QCOMPARE(form->mText2Convert->palette().color(QPalette::Text),
+                 form->mText2Convert->palette().color(QPalette::WindowText));
     }
 
     // ---- Alignment ----

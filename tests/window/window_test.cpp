@@ -1,23 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The main window on the offscreen platform: form, page flow, keyboard, resizing, spin boxes,
-// conversions and the error report, driven through the controls' object names.
+// conversions, long loads and the error report, driven through the controls' object names.
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/picker.h"
+#include "engine/text_files.h"
 #include "engine/text_raster.h"
 #include "tests/window/window_fixture.h"
 #include "ui/desktop.h"
@@ -54,6 +62,20 @@ QByteArray artText(const std::vector<QByteArray>& lines) {
     return text;
 }
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestWindow : public QObject, public scrivolt::testing::WindowUnderTest {
@@ -81,6 +103,17 @@ private:
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : form.get(), key, modifiers);
+    }
+    // Queues a key's press and release for the window, as the window system does: each goes
+    // to the control that has the focus when its turn comes.
+    void postKeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        const QString text = key == Qt::Key_Escape
+                                 ? QStringLiteral("\x1b")
+                                 : QString(QChar(static_cast<char16_t>(key))).toLower();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QCoreApplication::postEvent(form->windowHandle(),
+                                        new QKeyEvent(type, key, modifiers, text));
+        }
     }
     void loadMask() {
         clickTab("pcInput", 1);
@@ -571,6 +604,71 @@ private slots:
         QCOMPARE(beeps, beepsWanted);
     }
 
+    // An accelerator presses its button while its key is handled, not a moment later.
+    void acceleratorPressesAtOnce_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("onResult");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Alt+C") << Qt::Key_C << false << "bbtnConvertText";
+        QTest::newRow("Alt+S") << Qt::Key_S << true << "bbtnSaveResult";
+        QTest::newRow("Alt+R") << Qt::Key_R << true << "bbtnRetry";
+    }
+
+    void acceleratorPressesAtOnce() {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, onResult);
+        QFETCH(QString, button);
+        typeText(QStringLiteral("a"));
+        if (onResult) {
+            QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+            QVERIFY(onResultPage());
+        }
+        auto* pressed = form->findChild<QPushButton*>(button);
+        QSignalSpy clicks(pressed, &QPushButton::clicked);
+        pressKey(key, Qt::AltModifier);
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(!pressed->isDown());
+        QCOMPARE(onResultPage(), key == Qt::Key_C || key == Qt::Key_S);
+    }
+
+    // Keys typed ahead act in the order typed: the key after an accelerator acts on the page its
+    // button brought. Sent one by one, or all queued for the window before any is handled (as
+    // fast typing leaves them), each handed to the control focused when its turn comes.
+    void keysTypedAheadActInOrder_data() {
+        QTest::addColumn<Qt::Key>("back");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("Alt+C, Escape, one by one") << Qt::Key_Escape << false;
+        QTest::newRow("Alt+C, Escape, queued") << Qt::Key_Escape << true;
+        QTest::newRow("Alt+C, Alt+R, one by one") << Qt::Key_R << false;
+        QTest::newRow("Alt+C, Alt+R, queued") << Qt::Key_R << true;
+    }
+
+    void keysTypedAheadActInOrder() {
+        QFETCH(Qt::Key, back);
+        QFETCH(bool, queued);
+        typeText(QStringLiteral("a"));
+        QSignalSpy converts(form->bbtnConvertText, &QPushButton::clicked);
+        const Qt::KeyboardModifiers backModifiers =
+            back == Qt::Key_Escape ? Qt::NoModifier : Qt::AltModifier;
+        constexpr int pairs = 20;
+        for (int i = 0; i < pairs; ++i) {
+            if (queued) {
+                postKeyClick(Qt::Key_C, Qt::AltModifier);
+                postKeyClick(back, backModifiers);
+            } else {
+                pressKey(Qt::Key_C, Qt::AltModifier);
+                pressKey(back, backModifiers);
+            }
+        }
+        // Lets a press that a key left for later land, if one did.
+        QTest::qWait(200);
+        QCOMPARE(converts.count(), pairs);
+        QCOMPARE(beeps, pairs);
+        QVERIFY(!onResultPage());
+        QCOMPARE(QApplication::focusWidget(), form->mText2Convert);
+        QCOMPARE(form->mText2Convert->text(), QStringLiteral("a"));
+    }
+
     // Pages change on a click, the arrow keys and Ctrl+Tab: the wheel over a strip does not.
     void wheelOverTabStripsChangesNothing() {
         typeText(QStringLiteral("a"));
@@ -818,6 +916,105 @@ private slots:
         form->mText2Convert->setFont(QFont(QStringLiteral("Liberation Serif"), 20));
         QCOMPARE(changes.count(), 1);  // alignment and font are no change of the text
         QCOMPARE(form->mText2Convert->textFont().family, QStringLiteral("Liberation Serif"));
+    }
+
+    // ---- Long loads ----
+
+    // A 64 MiB text through the load button. After a second the "Chargement" note blocks the
+    // window (its keys and clicks start nothing), paints and shows the share taken so far.
+    // Escape, "Annuler" and the title bar's close button stop the load and keep the text as it
+    // was; a note left alone lets the whole text in.
+    void longLoadNote_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("left alone") << "";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Annuler") << "Annuler";
+        QTest::newRow("close button") << "close";
+    }
+
+    void longLoadNote() {
+        QFETCH(QString, stop);
+        modalCloser.stop();  // this load's dialogs are answered here
+        const auto restartCloser = qScopeGuard([this] { modalCloser.start(); });
+        const QString path = folder->filePath(QStringLiteral("long.txt"));
+        const QByteArray line("Scrivolt dessine en caract\xE8res, une ligne apr\xE8s l'autre.\r\n");
+        const QByteArray bytes = line.repeated(scrivolt::kMaxTextFileSize / line.size());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        typeText(QStringLiteral("mon texte"));
+        QSignalSpy changes(form->mText2Convert, &QPlainTextEdit::textChanged);
+        QSignalSpy loadClicks(form->bbtnTextLoad, &QPushButton::clicked);
+        auto chosen = scrivolt::testing::whenModalShown<QFileDialog>(
+            [&path](QFileDialog* dialog) { scrivolt::testing::typeFileAndConfirm(dialog, path); });
+
+        // From the event loop while the text is taken: the shares the note shows, and once,
+        // input to the window and then the user's stop.
+        QList<int> shares;
+        QString title;
+        PaintCounter barPaints;
+        std::shared_ptr<bool> secondDialog;
+        QTimer watcher;
+        watcher.setInterval(20);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto* note = form->findChild<QProgressDialog*>(QStringLiteral("dlgLoadProgress"));
+            if (note == nullptr || !note->isVisible()) {
+                return;
+            }
+            if (shares.isEmpty() || shares.constLast() != note->value()) {
+                shares << note->value();
+            }
+            if (!title.isEmpty()) {
+                return;
+            }
+            title = note->windowTitle();
+            note->findChild<QProgressBar*>()->installEventFilter(&barPaints);
+            // A second file dialog would be closed at once, and counted.
+            secondDialog = scrivolt::testing::whenModalShown<QFileDialog>(
+                [](QFileDialog* dialog) { dialog->reject(); }, 2000);
+            const QPoint loadButton =
+                form->bbtnTextLoad->mapTo(form.get(), form->bbtnTextLoad->rect().center());
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, loadButton);
+            QTest::keyClick(form->windowHandle(), Qt::Key_C, Qt::AltModifier);
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            if (stop == u"Escape") {
+                QWidget* focus = note->focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : note, Qt::Key_Escape);
+            } else if (stop == u"Annuler") {
+                QTest::mouseClick(note->findChild<QPushButton*>(), Qt::LeftButton);
+            } else if (stop == u"close") {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(note->windowHandle(), &close);
+            }
+        });
+        watcher.start();
+        QTest::mouseClick(form->bbtnTextLoad, Qt::LeftButton);
+        watcher.stop();
+
+        QVERIFY(*chosen);
+        QCOMPARE(title, QStringLiteral("Chargement"));
+        QVERIFY(!shares.isEmpty());
+        QVERIFY(shares.constFirst() > 0);
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(loadClicks.count(), 1);
+        QVERIFY(secondDialog != nullptr && !*secondDialog);
+        QCOMPARE(beeps, 0);
+        QVERIFY(!onResultPage());
+        QVERIFY(warnings.isEmpty());
+        QVERIFY(form->findChild<QProgressDialog*>(QStringLiteral("dlgLoadProgress")) == nullptr);
+        if (stop.isEmpty()) {
+            QVERIFY(shares.size() >= 2);  // the bar moves
+            QVERIFY(barPaints.paints > 0);
+            QCOMPARE(changes.count(), 1);
+            QVERIFY(form->mText2Convert->textBytes() == bytes);
+        } else {
+            QVERIFY(shares.constLast() < 1000);
+            QCOMPARE(changes.count(), 0);
+            QCOMPARE(form->mText2Convert->textBytes(), QByteArrayLiteral("mon texte"));
+            QVERIFY(form->bbtnConvertText->isEnabled());
+        }
     }
 };
 
