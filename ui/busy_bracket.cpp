@@ -37,9 +37,11 @@ TBusyBracket::~TBusyBracket() {
 void TBusyBracket::reserve(std::int32_t width, std::int32_t height) {
     const std::int64_t rows = std::max(height, 0);
     const std::int64_t columns = std::max(width, 0);
-    // The box takes no more lines than a grid may have cells: a grid without cells gives
-    // empty lines only, any number of them, which the box could not hold.
-    if (rows > scrivolt::kMaxGridCells) {
+    // The box keeps a block for each line and lays a line out whole: past a million lines, or
+    // lines of more than 65536 characters, it would take seconds to gigabytes and stop answering
+    // (a grid without cells gives any number of empty lines). Such grids are refused as grids
+    // too large to make.
+    if (rows > kMaxResultLines || (rows > 0 && columns > kMaxResultLineLength)) {
         throw scrivolt::EOutOfResources();
     }
     if (rows > 0 && rows * std::max<std::int64_t>(columns, 1) <= scrivolt::kMaxGridCells) {

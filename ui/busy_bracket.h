@@ -19,8 +19,12 @@ public:
     TBusyBracket(const TBusyBracket&) = delete;
     TBusyBracket& operator=(const TBusyBracket&) = delete;
 
-    // Makes room for the lines of a width x height grid, when such a grid may be made.
+    // Makes room for the lines of a width x height grid, when such a grid may be made. Throws
+    // EOutOfResources for a grid of more lines, or longer lines, than the box can hold.
     void reserve(std::int32_t width, std::int32_t height);
+
+    static constexpr std::int64_t kMaxResultLines = std::int64_t{1} << 20;
+    static constexpr std::int64_t kMaxResultLineLength = std::int64_t{1} << 16;
 
     // One line of art, as code page bytes without a line break.
     void appendLine(const QByteArray& line);

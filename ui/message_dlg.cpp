@@ -2,6 +2,7 @@
 #include "ui/message_dlg.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +37,17 @@ protected:
             return;
         }
         QMessageBox::keyPressEvent(event);
+    }
+
+    // The title bar's close button answers as the escape button does; QMessageBox would
+    // ignore it, having not taken up that button on showing.
+    void closeEvent(QCloseEvent* event) override {
+        if (escapeButton() != nullptr) {
+            event->ignore();
+            escapeButton()->click();
+            return;
+        }
+        QMessageBox::closeEvent(event);
     }
 
 private:

@@ -324,6 +324,13 @@ private slots:
             QTest::newRow((page + "largest").constData())
                 << mask << QStringLiteral("2147483647") << false << QStringLiteral("2147483647")
                 << Grid::Report << 0;
+            // The longest line the result box lays out, and one more character.
+            QTest::newRow((page + "longest_line").constData())
+                << mask << QStringLiteral("65536") << false << QStringLiteral("65536") << Grid::Art
+                << 65536;
+            QTest::newRow((page + "too_long_a_line").constData())
+                << mask << QStringLiteral("65537") << false << QStringLiteral("65537")
+                << Grid::Report << 0;
             // Letters are refused as they are typed, so the box keeps its 80.
             QTest::newRow((page + "abc_typed").constData())
                 << mask << QStringLiteral("abc") << false << QStringLiteral("80") << Grid::Art

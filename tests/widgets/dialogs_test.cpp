@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <QTreeView>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -110,11 +111,17 @@ void DialogsTest::warningBoxClosesWith_data() {
     QTest::newRow("keypad_enter") << int(Qt::Key_Enter);
     QTest::newRow("escape") << int(Qt::Key_Escape);
     QTest::newRow("space") << int(Qt::Key_Space);
+    // No key: the title bar's close button, as the window manager asks.
+    QTest::newRow("close_button") << 0;
 }
 
 void DialogsTest::warningBoxClosesWith() {
     QFETCH(int, key);
     auto ran = whenModalShown<QMessageBox>([key](QMessageBox* box) {
+        if (key == 0) {
+            box->windowHandle()->close();
+            return;
+        }
         // The key goes where the user's would: to the widget that has the focus.
         QWidget* target = box->focusWidget() != nullptr ? box->focusWidget() : box;
         QTest::keyClick(target, Qt::Key(key));

@@ -850,10 +850,23 @@ private slots:
         QCOMPARE(beeps, 1);
     }
 
+    // More cells than a grid may have, or more lines, or longer ones, than the result box can
+    // hold (a grid without cells included): refused at once in the default report.
+    void refusedGrid_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::newRow("too many cells") << QStringLiteral("100000") << QStringLiteral("100000");
+        QTest::newRow("too many empty lines") << QStringLiteral("0") << QStringLiteral("1048577");
+        QTest::newRow("too many lines") << QStringLiteral("1") << QStringLiteral("1048577");
+        QTest::newRow("too long a line") << QStringLiteral("65537") << QStringLiteral("1");
+    }
+
     void refusedGrid() {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
         typeText(QStringLiteral("a"));
-        form->seWidth->setText(QStringLiteral("100000"));
-        form->seHeight->setText(QStringLiteral("100000"));
+        form->seWidth->setText(width);
+        form->seHeight->setText(height);
         QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);
         QCOMPARE(::errorReportText(reports.constFirst()),
