@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Scrivolt's start-up: the application, the window, the message loop until it closes.
+// Scrivolt's start-up: the application, the window, the message loop until it closes or a
+// termination signal (SIGTERM, SIGHUP, SIGINT) ends the run.
 #include "ui/application.h"
 #include "ui/frm_main.h"
 
 int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
-    TfrmMain frmMain;
-    frmMain.show();
-    return TApplication::exec();
+    int status = 0;
+    int quitSignal = 0;
+    {
+        TApplication application(argc, argv);
+        application.quitOnTerminationSignals();
+        TfrmMain frmMain;
+        frmMain.show();
+        status = TApplication::exec();
+        quitSignal = application.quitSignal();
+    }
+    // The window and the run's folder are gone: a signal that ended the run now ends the
+    // process, as its sender expects.
+    endBySignal(quitSignal);
+    return status;
 }

@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip
+  openbox x11-utils strace libx11-dev libxtst-dev
   dpkg-dev
 )
 if [ "${SCRIVOLT_WITH_CLANG:-0}" = 1 ]; then

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The application object: names, French locale and texts, and the safety net of notify.
+// The application object: names, French locale and texts, the safety net of notify and the
+// end of the run on termination signals.
 #include "ui/application.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +26,19 @@ public:
         return QObject::event(event);
     }
 };
+
+// A window that refuses to be closed, as a message box without a close button does.
+class TUnclosableWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// What the process does on SIGNALNUMBER now: SIG_DFL, SIG_IGN or a handler.
+void (*actionOf(int signalNumber))(int) {
+    struct sigaction current = {};
+    sigaction(signalNumber, nullptr, &current);
+    return current.sa_handler;
+}
 
 }  // namespace
 
@@ -73,6 +90,31 @@ private slots:
         QEvent event(QEvent::User);
         QCOMPARE(QCoreApplication::sendEvent(&object, &event), false);
         QCOMPARE(reports, QStringList{QStringLiteral("Ressources système insuffisantes")});
+    }
+
+    // SIGTERM ends the event loop, even with a window that refuses to close, and from then on
+    // the termination signals take their default action (a second one ends the process at
+    // once); SIGHUP ignored, as under nohup, stays ignored.
+    void aTerminationSignalQuitsTheEventLoop() {
+        auto* application = static_cast<TApplication*>(QCoreApplication::instance());
+        TUnclosableWindow unclosable;
+        unclosable.show();
+        std::signal(SIGHUP, SIG_IGN);
+        application->quitOnTerminationSignals();
+        QVERIFY(actionOf(SIGTERM) != SIG_DFL);
+        QVERIFY(actionOf(SIGINT) != SIG_DFL);
+        QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+        QTimer::singleShot(0, application, [] { std::raise(SIGTERM); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, application, [] { QCoreApplication::exit(1); });
+        watchdog.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(application->quitSignal(), SIGTERM);
+        QVERIFY(actionOf(SIGTERM) == SIG_DFL);
+        QVERIFY(actionOf(SIGINT) == SIG_DFL);
+        QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+        std::signal(SIGHUP, SIG_DFL);
     }
 };
 
