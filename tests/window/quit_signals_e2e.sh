@@ -51,9 +51,18 @@ open_warning() {
     fail "the picture dialog did not open"
   sleep 0.3
   xdotool type --delay 20 "$work/not-a-picture.bmp"
-  xdotool key Return
-  timeout 10 xdotool search --sync --onlyvisible --name '^Avertissement$' >/dev/null ||
-    fail "no warning for a file that is not a picture"
+  # Enter while the completion list is still open may only close the list: press it again
+  # until the dialog takes the name (a slow build takes its time to answer).
+  local warned=
+  for _ in 1 2 3; do
+    sleep 0.5
+    xdotool key Return
+    if timeout 5 xdotool search --sync --onlyvisible --name '^Avertissement$' >/dev/null; then
+      warned=1
+      break
+    fi
+  done
+  [ -n "$warned" ] || fail "no warning for a file that is not a picture"
   sleep 0.3
 }
 printf 'pas une image' >"$work/not-a-picture.bmp"
