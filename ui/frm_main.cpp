@@ -161,9 +161,16 @@ void TfrmMain::FollowFrame() {
 void TfrmMain::CentreOnScreen() {
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
+        // A window larger than the work area (a high scale factor on a small screen) shrinks
+        // to fit it, never below its smallest size, and keeps its top left on the screen.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSize());
+        if (fitting != size()) {
+            resize(fitting);
+        }
+        const QSize outer = fitting + frame;
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
     }
 }
 

@@ -154,7 +154,8 @@ private:
     scrivolt::ConversionSettings ReadSettings() const;
     void ReportError(const std::exception& error) noexcept;
     void SetClientMinimum();
-    // Puts the whole window, with the frame known so far, in the middle of the work area.
+    // Puts the whole window, with the frame known so far, in the middle of the work area,
+    // shrunk to fit it when it is larger.
     void CentreOnScreen();
     // Applies the smallest size again when the frame differs from the one it last counted, and
     // centres the window again when its frame first becomes known.

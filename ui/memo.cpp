@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "engine/codepage.h"
+#include "engine/text_files.h"
 #include "ui/code_page_input.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -137,12 +138,20 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
         return;
     }
     const QString text = source->text();
-    const QString kept = keepCodePageCharacters(text, Separators::LineBreaks);
+    // A NUL ends the text when it is loaded again, so the box holds none.
+    QString kept = keepCodePageCharacters(text, Separators::LineBreaks);
+    kept.remove(QChar(u'\0'));
     if (kept.size() != text.size()) {
         beep();
         if (kept.isEmpty()) {
             return;
         }
+    }
+    // The box holds no more than a text file may load: a larger paste is refused whole.
+    const qsizetype replaced = textCursor().selectionEnd() - textCursor().selectionStart();
+    if (document()->characterCount() - 1 - replaced + kept.size() > scrivolt::kMaxTextFileSize) {
+        beep();
+        return;
     }
     // Plain text alone, whatever else the data carries: the box takes nothing else.
     QMimeData plain;

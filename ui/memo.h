@@ -80,8 +80,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Every paste (the shortcuts, the context menu, the middle button) and every dropped text
     // come through these two. Only text is taken, less the characters the code page lacks
-    // (OnBeep when some were left out); a clipboard without an owner gives data of no format,
-    // and with nothing to take nothing happens.
+    // and NULs (OnBeep when some were left out); a clipboard without an owner gives data of no
+    // format, and with nothing to take nothing happens. A paste that would make the text longer
+    // than a text file may be (kMaxTextFileSize characters) is refused whole, with OnBeep.
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 

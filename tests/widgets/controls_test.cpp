@@ -24,6 +24,7 @@
 
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
+#include "engine/text_files.h"
 #include "ui/code_page_input.h"
 #include "ui/desktop.h"
 #include "ui/load_progress.h"
@@ -353,6 +354,9 @@ private slots:
         QTest::newRow("text box, pasted from the menu")
             << true << Route::PastedFromMenu << u"aΩb"_qs << u"ab"_qs;
         QTest::newRow("text box, dropped") << true << Route::Dropped << u"aΩb"_qs << u"ab"_qs;
+        // A NUL would end the text when it is loaded again.
+        QTest::newRow("text box, pasted NUL")
+            << true << Route::Pasted << u"a\u0000b"_qs << u"ab"_qs;
         QTest::newRow("usable characters, typed") << false << Route::Typed << u"NΩA"_qs << u"NA"_qs;
         QTest::newRow("usable characters, input method")
             << false << Route::Committed << u"é\u2028Ω"_qs << u"é"_qs;
@@ -364,6 +368,22 @@ private slots:
             << false << Route::PastedFromMenu << u"€Ω"_qs << u"€"_qs;
         QTest::newRow("usable characters, dropped")
             << false << Route::Dropped << u"xΩy"_qs << u"xy"_qs;
+    }
+
+    // The box holds no more than a text file may load: a paste past it is refused whole, with
+    // a beep, and the text stays as it was.
+    void pasteLargerThanATextFileIsRefused() {
+        memo->setPlainText(QStringLiteral("Bonjour"));
+        memo->moveCursor(QTextCursor::End);
+        memo->setFocus();
+        QGuiApplication::clipboard()->setText(
+            QString(static_cast<qsizetype>(scrivolt::kMaxTextFileSize) - 6, u'x'));
+        QSignalSpy changes(memo, SIGNAL(textChanged()));
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(memo->text(), QStringLiteral("Bonjour"));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(codePageBeeps, 1);
+        QGuiApplication::clipboard()->clear();
     }
 
     void codePageInput() {

@@ -110,4 +110,20 @@ if [ "$(distance "$((left - extents[0]))" "$centred_left")" -le 1 ]; then
   fail "the moved window went back to the centre"
 fi
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-echo "frame_e2e: frame ${extents[*]} counted in the first position and in the smallest size"
+stop_window
+wait "$pid" 2>/dev/null || true
+pid=
+
+# Twice as large (a high scale factor on a small screen), the window would be larger than the
+# work area: it opens shrunk to fit it, its frame whole on the screen.
+QT_SCALE_FACTOR=2 start_window "$program"
+sleep 1
+read_client
+if [ $((left - extents[0])) -lt "${area[0]}" ] || [ $((top - extents[2])) -lt "${area[1]}" ] ||
+  [ $((left + width + extents[1])) -gt $((area[0] + area[2])) ] ||
+  [ $((top + height + extents[3])) -gt $((area[1] + area[3])) ]; then
+  fail "at scale 2 the window ${width}x${height} at $left,$top leaves the work area" \
+    "${area[2]}x${area[3]}"
+fi
+echo "frame_e2e: frame ${extents[*]} counted in the first position and in the smallest size;" \
+  "a window larger than the screen fits it"
