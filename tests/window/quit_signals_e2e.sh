@@ -47,9 +47,13 @@ open_warning() {
   xdotool mousemove --window "$window" 150 40 click 1
   sleep 0.3
   xdotool mousemove --window "$window" 250 150 click 1
-  timeout 10 xdotool search --sync --onlyvisible --name '^Choisissez une image' >/dev/null ||
-    fail "the picture dialog did not open"
-  sleep 0.3
+  local dialog
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choisissez une image' |
+    head -n 1 || true)
+  [ -n "$dialog" ] || fail "the picture dialog did not open"
+  # Typed only once the dialog has the keyboard: a loaded machine gives it late.
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.5
   xdotool type --delay 20 "$work/not-a-picture.bmp"
   # Enter while the completion list is still open may only close the list: press it again
   # until the dialog takes the name (a slow build takes its time to answer).
