@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Runs the built scrivolt-cli and checks its exact output bytes, exit status and files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -304,14 +308,70 @@ TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
         << missingFolder.err.toStdString();
 }
 
+// Runs the program as run() does, its standard error into a file; its own peak resident memory
+// in KiB (wait4 reports it for this child alone), or -1 when it did not exit with status 0.
+long peakMemoryOfRun(const QStringList& arguments, const QString& errorsPath) {
+    std::vector<QByteArray> words{QByteArrayLiteral(SCRIVOLT_CLI)};
+    for (const QString& argument : arguments) {
+        words.push_back(argument.toUtf8());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "COLUMNS"}) {
+        environment.remove(QString::fromUtf8(name));
+    }
+    std::vector<QByteArray> variables;
+    for (const QString& variable : environment.toStringList()) {
+        variables.push_back(variable.toLocal8Bit());
+    }
+    const auto pointersTo = [](std::vector<QByteArray>& strings) {
+        std::vector<char*> pointers;
+        for (QByteArray& string : strings) {
+            pointers.push_back(string.data());
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    };
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<char*> envp = pointersTo(variables);
+    const QByteArray errors = QFile::encodeName(errorsPath);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
 // A grid without cells holds no pixels: no cell limit, only empty lines, and memory stays
-// small however many (they are written in pieces).
+// small however many (they are written in pieces): the 64 Mio of line breaks cost the run
+// less than 16 Mio more than a single one.
 TEST_F(CliRunTest, GridWithoutCellsGivesEmptyLinesHoweverTall) {
+    const QString errors = pathOf(QStringLiteral("erreurs.txt"));
+    const long oneLinePeak =
+        peakMemoryOfRun(argumentsOf({"--width", "0", "--height", "1", "x"}) +
+                            QStringList{QStringLiteral("-o"), pathOf(QStringLiteral("une.txt"))},
+                        errors);
+    ASSERT_GT(oneLinePeak, 0) << readAll(errors).toStdString();
     const QString tall = pathOf(QStringLiteral("haute.txt"));
-    const RunResult result = run(argumentsOf({"--width", "0", "--height", "67108865", "x"}) +
-                                 QStringList{QStringLiteral("-o"), tall});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.err, QByteArray());
+    const long tallPeak =
+        peakMemoryOfRun(argumentsOf({"--width", "0", "--height", "67108865", "x"}) +
+                            QStringList{QStringLiteral("-o"), tall},
+                        errors);
+    ASSERT_GT(tallPeak, 0) << readAll(errors).toStdString();
+    EXPECT_EQ(readAll(errors), QByteArray());
+    EXPECT_LT(tallPeak - oneLinePeak, 16 * 1024)
+        << "one line: " << oneLinePeak << " KiB, 67108865 lines: " << tallPeak << " KiB";
     QFile art(tall);
     ASSERT_TRUE(art.open(QIODevice::ReadOnly));
     EXPECT_EQ(art.size(), 67108865);

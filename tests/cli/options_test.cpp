@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                  "CellRatioWithAComma", argumentsOf({"--cell-ratio", "1,5", "x"}),
                                  [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 1.5); }},
                              RunCase{
+                                 "CellRatioAtItsLowerBound",
+                                 argumentsOf({"--cell-ratio", "0,1", "x"}),
+                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 0.1); }},
+                             RunCase{
                                  "CellRatioWithAPoint", argumentsOf({"--cell-ratio=2.25", "x"}),
                                  [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 2.25); }},
                              RunCase{"Verbose", argumentsOf({"-v", "x"}),

@@ -153,6 +153,11 @@ TEST(BitmapToText, OneBitCellIsTheAndOfItsPixelColours) {
     const QList<QRgb> tints = {kWhite, 0xFFFFFF00u};
     EXPECT_EQ(convert(oneBitPicture({"..#.", "..#."}, tints), settingsFor(2, 1)),
               QByteArrayList{"# "});
+    // Rows of exactly two words: each cell takes its own word only, the last one included.
+    const std::string black(64, '.');
+    const std::string white(64, '#');
+    EXPECT_EQ(convert(oneBitPicture({black + white}), settingsFor(2, 1)), QByteArrayList{" #"});
+    EXPECT_EQ(convert(oneBitPicture({white + black}), settingsFor(2, 1)), QByteArrayList{"# "});
 }
 
 TEST(BitmapToText, ColourTableWithMissingEntriesCountsThemAsBlack) {

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         FitCase{"other_side_negative", {false, true, 2.0, 80}, 48, 20, -5, 9, -5, 0},
         FitCase{"source_without_pixels", {true, false, 2.0, 80}, 0, 13, 4, 6, 0, 6},
+        FitCase{"source_without_rows", {true, false, 2.0, 80}, 10, 0, 4, 5, 0, 5},
         FitCase{"stays_within_32_bits",
                 {true, false, 100.0, 80},
                 1 << 30,

@@ -22,12 +22,22 @@ TEST_P(NormaliseLoadedText, GivesCrLfBreaksCutAtTheFirstNul) {
     EXPECT_EQ(normaliseLoadedText(GetParam().loaded), GetParam().expected);
 }
 
+// The text is filled in place from its end: a write outside it spoils the array's own
+// bookkeeping, which only shows when the text grows afterwards.
+TEST_P(NormaliseLoadedText, ResultGrowsLikeAnyText) {
+    QByteArray text = normaliseLoadedText(GetParam().loaded);
+    const QByteArray tail(4096, 'z');
+    text.append(tail);
+    EXPECT_EQ(text, GetParam().expected + tail);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, NormaliseLoadedText,
     testing::Values(Normalised{"Empty", "", ""}, Normalised{"NoBreak", "abc", "abc"},
                     Normalised{"CrLfStays", "a\r\nb", "a\r\nb"},
                     Normalised{"LoneLf", "a\nb\n", "a\r\nb\r\n"},
                     Normalised{"LoneCr", "a\rb\r", "a\r\nb\r\n"},
+                    Normalised{"CrLfFirstThenLoneLf", "\r\na\n", "\r\na\r\n"},
                     Normalised{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb"},
                     Normalised{"CrCrLfIsTwoBreaks", "a\r\r\nb", "a\r\n\r\nb"},
                     Normalised{"CutAtNul", QByteArray("ab\0c\n", 5), "ab"},

@@ -386,6 +386,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"offset_inside_headers_rle8",
                     [] { return makeBmp(withOffset(runLengthSpec(kRunLengthRows), 14)); },
                     kInvalid},
+        // Three literal pixels and the end of the row, the byte that pads the literal to an
+        // even length missing.
+        BadFileCase{"run_length_literal_without_its_pad_byte",
+                    [] {
+                        BmpLayout layout = runLengthSpec(QByteArray::fromHex("0003 010203 0000"));
+                        layout.width = 3;
+                        layout.height = 1;
+                        layout.colours = {kBlack, kWhite, kNavy, kIvory};
+                        return makeBmp(layout);
+                    },
+                    kTruncated},
         // Other kinds, well framed, whose data is broken: the command line's loader reads them.
         BadFileCase{
             "gif_lzw_data_cut_in_half",
@@ -406,6 +417,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kInvalid},
         BadFileCase{"xbm_value_across_two_line_pieces", xbmOnOneLine, kInvalid},
+        // Rows of 9 pixels take two bytes each: three values leave the last row short.
+        BadFileCase{"xbm_row_of_two_bytes_short_of_one",
+                    [] {
+                        return QByteArrayLiteral(
+                            "#define cut_width 9\n#define cut_height 2\n"
+                            "static char cut_bits[] = {\n0x01, 0x00, 0x01};\n");
+                    },
+                    kInvalid, kTruncated},
         BadFileCase{"ico_image_beyond_the_end", iconListingAnImageBeyondItsEnd, kInvalid,
                     kTruncated},
         BadFileCase{"ico_image_inside_its_header", iconWithItsImageInsideItsHeader, kInvalid}),
@@ -659,7 +678,13 @@ TEST_F(MaskPictureTest, DeeperBitmapsAreReducedAtGreyValue128) {
         indexed.colours.append(QList<QRgb>(row.begin(), row.end()));
     }
     indexed.pixels = QByteArray::fromHex("04050607 00010203");
-    for (const BmpLayout& layout : {trueColourLayout(colours), indexed}) {
+    // A full table of 256 colours, its count left to the depth as ordinary files do.
+    BmpLayout fullTable = indexed;
+    while (fullTable.colours.size() < 256) {
+        fullTable.colours.append(kNavy);
+    }
+    fullTable.coloursUsed = 0;
+    for (const BmpLayout& layout : {trueColourLayout(colours), indexed, fullTable}) {
         const QImage loaded = loadBitmapFile(write(QStringLiteral("deep.bmp"), makeBmp(layout)));
         EXPECT_FALSE(isOneBit(loaded));
         const QImage mask = reduceToOneBit(loaded);
@@ -752,6 +777,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureTest,
                                            "xbm", "ico", "svg"),
                          [](const auto& row) { return std::string(row.param); });
 
+// CRC-32 of a PNG chunk's type and data.
+quint32 pngChecksum(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// The structure walk skips the 8-byte signature, then reads in buffers of 64 KiB: PNG files
+// whose last checksum begins around the end of the first buffer, placed so by a private chunk
+// before IEND.
+TEST_F(MaskPictureTest, PngEndingAcrossTheReadBufferLoads) {
+    constexpr qsizetype kFirstBufferEnd = 8 + 64 * 1024;
+    constexpr qsizetype kChunkFrameBytes = 12;  // length, type, checksum
+    const QByteArray png = pngBytes(detailedPicture());
+    const QByteArray end = QByteArray::fromHex("0000000049454E44AE426082");
+    ASSERT_TRUE(png.endsWith(end));
+    const QByteArray body = png.chopped(end.size());
+    for (qsizetype checksumAt = kFirstBufferEnd - 4; checksumAt <= kFirstBufferEnd + 4;
+         ++checksumAt) {
+        // IEND's length and type come right before its checksum.
+        const qsizetype dataBytes = checksumAt - 8 - body.size() - kChunkFrameBytes;
+        const QByteArray typeAndData = "prVt" + QByteArray(dataBytes, 'p');
+        QByteArray length(4, '\0');
+        qToBigEndian(static_cast<quint32>(dataBytes), length.data());
+        QByteArray checksum(4, '\0');
+        qToBigEndian(pngChecksum(typeAndData), checksum.data());
+        const QByteArray padded = body + length + typeAndData + checksum + end;
+        ASSERT_EQ(padded.size() - 4, checksumAt);
+        const QString path = write(QStringLiteral("padded.png"), padded);
+        EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), "") << checksumAt;
+    }
+}
+
 TEST_F(MaskPictureTest, JpegHeaderAloneIsRefused) {
     const QString path = write(QStringLiteral("three_bytes.jpg"), QByteArray::fromHex("FFD8FF"));
     EXPECT_NE(loadFailure([&] { return loadAnyPictureFile(path); }), "");
@@ -785,6 +848,9 @@ TEST_P(PictureCostTest, RunLengthPictureBeyondALimitIsRefusedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, PictureCostTest,
     ::testing::Values(CostCase{"one_pixel_wide", 1, 268435456,
+                               "image trop grande (plus de 256 Mio une fois décodée)"},
+                      // Rows padded to four bytes: one row past 256 MiB.
+                      CostCase{"one_row_past_the_decoded_bound", 1, 67108865,
                                "image trop grande (plus de 256 Mio une fois décodée)"},
                       CostCase{"widest_row", 268435455, 1,
                                "image trop large (plus de 268435452 pixels par ligne à 8 bits)"},

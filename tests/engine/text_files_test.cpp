@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -224,6 +225,39 @@ TEST_F(TextFilesTest, SaveToAFullDeviceFails) {
     EXPECT_FALSE(result);
     EXPECT_EQ(result.systemError, ENOSPC);
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());  // still the device
+}
+
+// A disk that takes the bytes but fails the sync (a device lost on the way, EIO): the save
+// fails and the file keeps its bytes. The sync fails in a run of this test alone, with a
+// library preloaded that fails every sync; that run saves over the file its variable names.
+TEST_F(TextFilesTest, SaveFailsWhenTheSyncFails) {
+    const QString target = qEnvironmentVariable("SCRIVOLT_SAVE_WITH_FAILING_SYNC");
+    if (!target.isEmpty()) {
+        const SaveResult result = saveTextFile(target, QByteArrayLiteral("nouveau"));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.systemError, EIO);
+        EXPECT_FALSE(saveCodePageText(target, u"nouveau"));
+        return;
+    }
+    const QString path = pathOf(QStringLiteral("ancien.txt"));
+    writeBytes(path, QByteArrayLiteral("le texte d'avant"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SCRIVOLT_FAILING_SYNC));
+    // AddressSanitizer wants its runtime first among the libraries; the preloaded one is.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("SCRIVOLT_SAVE_WITH_FAILING_SYNC"), path);
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+              {QStringLiteral("--gtest_filter=TextFilesTest.SaveFailsWhenTheSyncFails")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(readBytes(path), QByteArrayLiteral("le texte d'avant"));
+    EXPECT_EQ(entriesOf(folder_.path()), QStringList{QStringLiteral("ancien.txt")});
 }
 
 struct FullDiskCase {

@@ -177,6 +177,8 @@ private slots:
         QTest::newRow("down from 0") << "0" << Qt::Key_Down << "-10";
         QTest::newRow("up from a text") << "abc" << Qt::Key_Up << "10";
         QTest::newRow("page up does nothing") << "80" << Qt::Key_PageUp << "80";
+        QTest::newRow("up from the largest") << "2147483647" << Qt::Key_Up << "2147483647";
+        QTest::newRow("down from the smallest") << "-2147483648" << Qt::Key_Down << "-2147483648";
     }
 
     void spinBoxSteps() {

@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -312,26 +313,39 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("chars");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pasted");
         QTest::newRow("one letter") << "a"
-                                    << "NADROK" << true;
+                                    << "NADROK" << true << false;
         QTest::newRow("spaces, tabs and empty lines") << " \t\n\n  "
-                                                      << "NADROK" << false;
+                                                      << "NADROK" << false << false;
         QTest::newRow("usable characters all spaces") << "a"
-                                                      << "   " << false;
+                                                      << "   " << false << false;
         QTest::newRow("usable characters empty") << "a"
-                                                 << "" << false;
+                                                 << "" << false << false;
         QTest::newRow("usable characters a non-breaking space") << "a"
-                                                                << "\u00A0" << true;
+                                                                << "\u00A0" << true << false;
         QTest::newRow("text a non-breaking space") << "\u00A0"
-                                                   << "NADROK" << true;
+                                                   << "NADROK" << true << false;
+        // A pasted line separator is kept as a line break: the text is blank.
+        QTest::newRow("text a pasted line separator") << "\u2028"
+                                                      << "NADROK" << false << true;
     }
 
     void enabledState() {
         QFETCH(QString, text);
         QFETCH(QString, chars);
         QFETCH(bool, enabled);
+        QFETCH(bool, pasted);
         form->edChars->setText(chars);
-        form->mText2Convert->setPlainText(text);
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            form->mText2Convert->setFocus();
+            pressKey(Qt::Key_V, Qt::ControlModifier);
+            QApplication::clipboard()->clear();
+            QCOMPARE(form->mText2Convert->document()->toRawText(), text);
+        } else {
+            form->mText2Convert->setPlainText(text);
+        }
         QCOMPARE(convertEnabled(), enabled);
         QCOMPARE(form->tsOutput->isEnabled(), enabled);
     }
@@ -452,26 +466,31 @@ private slots:
 
     void enterOnInputPage_data() {
         QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("converts");
         QTest::addColumn<int>("expectedBeeps");
-        QTest::newRow("usable characters") << "edChars" << true << 1;
-        QTest::newRow("radio button") << "rbShuffle" << true << 1;
-        QTest::newRow("check box") << "cbRender" << true << 1;
-        QTest::newRow("inner tab strip") << "pcInput" << true << 1;
-        QTest::newRow("Convert") << "bbtnConvertText" << true << 1;
-        QTest::newRow("text box: a new line") << "mText2Convert" << false << 0;
-        QTest::newRow("spin box: a beep") << "seWidth" << false << 1;
-        QTest::newRow("another button: that one") << "bbtnFont" << false << 0;
+        const auto none = Qt::KeyboardModifiers();
+        QTest::newRow("usable characters") << "edChars" << none << true << 1;
+        QTest::newRow("radio button") << "rbShuffle" << none << true << 1;
+        QTest::newRow("check box") << "cbRender" << none << true << 1;
+        QTest::newRow("inner tab strip") << "pcInput" << none << true << 1;
+        QTest::newRow("Convert") << "bbtnConvertText" << none << true << 1;
+        QTest::newRow("text box: a new line") << "mText2Convert" << none << false << 0;
+        QTest::newRow("spin box: a beep") << "seWidth" << none << false << 1;
+        QTest::newRow("another button: that one") << "bbtnFont" << none << false << 0;
+        QTest::newRow("Alt+Enter: nothing")
+            << "edChars" << Qt::KeyboardModifiers(Qt::AltModifier) << false << 0;
     }
 
     void enterOnInputPage() {
         QFETCH(QString, focus);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, converts);
         QFETCH(int, expectedBeeps);
         typeText(QStringLiteral("a"));
         QSignalSpy fontClicks(form->bbtnFont, &QPushButton::clicked);
         form->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
-        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Return, modifiers);
         QCOMPARE(onResultPage(), converts);
         QCOMPARE(beeps, expectedBeeps);
         QCOMPARE(fontClicks.count(), focus == u"bbtnFont" ? 1 : 0);
@@ -506,6 +525,10 @@ private slots:
                                << "bbtnSaveResult";
         QTest::newRow("s alone on Retry") << "bbtnRetry" << Qt::Key_S << none << "bbtnSaveResult";
         QTest::newRow("r alone in the result box") << "mOutput" << Qt::Key_R << none << "";
+        QTest::newRow("Shift+Escape")
+            << "mOutput" << Qt::Key_Escape << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
+        QTest::newRow("Shift+R on Retry")
+            << "bbtnRetry" << Qt::Key_R << Qt::KeyboardModifiers(Qt::ShiftModifier) << "bbtnRetry";
     }
 
     void keysOnResultPage() {
@@ -689,25 +712,30 @@ private slots:
 
     void ctrlTabSwitchesOnlyTheOuterPages_data() {
         QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::newRow("from the text box")
-            << "mText2Convert" << Qt::KeyboardModifiers(Qt::ControlModifier);
+            << "mText2Convert" << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ControlModifier);
         QTest::newRow("from the inner tab strip")
-            << "pcInput" << Qt::KeyboardModifiers(Qt::ControlModifier);
+            << "pcInput" << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ControlModifier);
         QTest::newRow("Ctrl+Shift+Tab from the inner tab strip")
-            << "pcInput" << (Qt::ControlModifier | Qt::ShiftModifier);
+            << "pcInput" << Qt::Key_Tab << (Qt::ControlModifier | Qt::ShiftModifier);
+        // Some keyboards send Backtab without Shift.
+        QTest::newRow("Ctrl+Backtab from the text box")
+            << "mText2Convert" << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ControlModifier);
     }
 
     void ctrlTabSwitchesOnlyTheOuterPages() {
         QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         typeText(QStringLiteral("a"));
         form->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
-        pressKey(Qt::Key_Tab, modifiers);
+        pressKey(key, modifiers);
         QVERIFY(onResultPage());
         QCOMPARE(form->pcInput->currentWidget(), form->tsText);
         QCOMPARE(beeps, 1);
-        pressKey(Qt::Key_Tab, modifiers);
+        pressKey(key, modifiers);
         QCOMPARE(form->pcMain->currentWidget(), form->tsInput);
         QCOMPARE(form->pcInput->currentWidget(), form->tsText);
     }
@@ -848,6 +876,24 @@ private slots:
                                [&](const QByteArray& line) { expected.push_back(line); });
         QCOMPARE(form->mOutput->textBytes(), artText(expected));
         QCOMPARE(beeps, 1);
+    }
+
+    // The result box shows each code as its Windows-1252 character: 0x80 is the euro sign.
+    void maskResultShowsTheCodePagesCharacters() {
+        clickTab("pcInput", 1);
+        QImage black(3, 1, QImage::Format_Mono);
+        black.setColor(0, qRgb(255, 255, 255));
+        black.setColor(1, qRgb(0, 0, 0));
+        black.fill(1);
+        form->imgInput->setPicture(black);
+        form->edChars->setText(QStringLiteral("€"));
+        form->cbRender->setChecked(false);  // black cells take the characters
+        form->seWidth->setText(QStringLiteral("3"));
+        form->seHeight->setText(QStringLiteral("1"));
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(onResultPage());
+        QCOMPARE(form->mOutput->document()->firstBlock().text(), QStringLiteral("€€€"));
+        QCOMPARE(form->mOutput->textBytes(), QByteArray("\x80\x80\x80\r\n"));
     }
 
     // More cells than a grid may have, or more lines, or longer ones, than the result box can
