@@ -141,6 +141,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() &&
         (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)) {
         FollowFrame();
+        // The window manager may answer an older size request after a newer one.
+        if (type == QEvent::Resize && !mFrameCounted.isNull()) {
+            KeepFrameInWorkArea();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -155,6 +159,28 @@ void TfrmMain::FollowFrame() {
     if (mCentredWithoutFrame && !mFrameCounted.isNull()) {
         mCentredWithoutFrame = false;
         CentreOnScreen();
+    } else if (!mFrameCounted.isNull()) {
+        KeepFrameInWorkArea();
+    }
+}
+
+void TfrmMain::KeepFrameInWorkArea() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSize());
+    if (fitting == size()) {
+        return;
+    }
+    resize(fitting);
+    const QRect outer(frameGeometry().topLeft(), fitting + frame);
+    if (!area.contains(outer)) {
+        move(std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width())),
+             std::clamp(outer.y(), area.y(),
+                        std::max(area.y(), area.bottom() + 1 - outer.height())));
     }
 }
 

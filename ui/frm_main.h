@@ -157,6 +157,9 @@ private:
     // Puts the whole window, with the frame known so far, in the middle of the work area,
     // shrunk to fit it when it is larger.
     void CentreOnScreen();
+    // Once the frame is known: a window larger than the work area, frame included, shrinks to
+    // fit it (never below its smallest size) and is moved back inside it.
+    void KeepFrameInWorkArea();
     // Applies the smallest size again when the frame differs from the one it last counted, and
     // centres the window again when its frame first becomes known.
     void FollowFrame();
