@@ -42,3 +42,38 @@ stop_window() {
     kill "$pid" 2>/dev/null || true
   fi
 }
+
+# Ends the script as skipped (status 77), naming what is missing, unless every command given is
+# installed.
+require_commands() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$(basename "$0" .sh): $tool is missing (openbox, x11-utils, xdotool, xclip and" \
+        "xvfb are Debian packages)" >&2
+      exit 77
+    fi
+  done
+}
+
+# Starts openbox on the display and waits up to 10 seconds until it manages windows; sets
+# manager_pid. Fails with a message when it does not come up.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  manager_pid=$!
+  local _
+  for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# Ends the window manager start_window_manager started, if it still runs (for an EXIT trap).
+stop_window_manager() {
+  if [ -n "${manager_pid:-}" ]; then
+    kill "$manager_pid" 2>/dev/null || true
+  fi
+}

@@ -10,33 +10,18 @@ program=$(realpath "$1")
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-for tool in xvfb-run xdotool openbox xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "dialogs_e2e: $tool is missing (openbox, x11-utils, xdotool and xvfb are Debian packages)" >&2
-    exit 77
-  fi
-done
+require_commands xvfb-run xdotool openbox xprop
 run_under_xvfb "$@"
 
 work=$(mktemp -d)
-manager_pid=
 cleanup() {
   stop_window
-  if [ -n "$manager_pid" ]; then
-    kill "$manager_pid" 2>/dev/null || true
-  fi
+  stop_window_manager
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-openbox --sm-disable >/dev/null 2>&1 &
-manager_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  fail "openbox did not start"
+start_window_manager
 
 printf 'charg\xe9\r\n' >"$work/texte.txt"
 cd "$work"

@@ -12,21 +12,17 @@ drag_source=$2
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
 run_under_xvfb "$@"
-for tool in xdotool xclip openbox; do
-  command -v "$tool" >/dev/null || exit 77
-done
+require_commands xdotool xclip openbox xprop
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 scratch=$(mktemp -d)
 
-openbox >/dev/null 2>&1 &
-manager=$!
+start_window_manager
 stop_all() {
   stop_window
-  kill "$manager" 2>/dev/null || true
+  stop_window_manager
   rm -rf "$scratch"
 }
 trap stop_all EXIT
-sleep 1
 
 # Where the text box and the usable characters lie in the window.
 text_box=(300 150)

@@ -11,21 +11,17 @@ program=$1
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
 run_under_xvfb "$@"
-for tool in xdotool xclip openbox; do
-  command -v "$tool" >/dev/null || exit 77
-done
+require_commands xdotool xclip openbox xprop
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
-openbox >/dev/null 2>&1 &
-manager=$!
+start_window_manager
 owner=
 stop_all() {
   stop_window
   [ -z "$owner" ] || kill "$owner" 2>/dev/null || true
-  kill "$manager" 2>/dev/null || true
+  stop_window_manager
 }
 trap stop_all EXIT
-sleep 1
 
 # Fails unless the program still runs.
 still_running() {
