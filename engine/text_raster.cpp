@@ -196,19 +196,34 @@ struct TextLineRenderer::Impl {
           ascent(metrics.ascent()),
           height(std::max(1, metrics.height())) {
         fonts.push_back(QRawFont::fromFont(font));
-        const int thickness = std::clamp(metrics.lineWidth(), 1, height);
-        decorationThickness = thickness;
-        const int underlineOffset = std::min(metrics.underlinePos(), metrics.descent() - 1);
-        underlineTop =
-            std::clamp(ascent + underlineOffset - (thickness - 1) / 2, 0, height - thickness);
-        strikeOutTop =
-            std::clamp(ascent - metrics.strikeOutPos() - thickness / 2, 0, height - thickness);
+        placeDecorations();
         laidOutLines.reserve(kLaidOutLinesKept);
         for (int code = 0; code < 256; ++code) {
             if (isDrawnByCode(QChar(code))) {
                 codeGlyphs[code] = lookUpCodeGlyph(QChar(code));
             }
         }
+    }
+
+    // Underline and strikeout lie where Qt's text drawing puts them: a line of the font's
+    // thickness, centred a ceiled underline offset plus half a pixel below the baseline (kept
+    // inside the descent) or a third of the ascent above it, covering the rows whose centres
+    // it covers. Both stay inside the line.
+    void placeDecorations() {
+        const qreal thickness = fineMetrics.lineWidth();
+        const auto rowsOfLineAt = [&](qreal centre, int& top, int& rows) {
+            top = qFloor(centre - thickness / 2 - 0.5) + 1;
+            const int bottom = qFloor(centre + thickness / 2 - 0.5) + 1;
+            rows = std::clamp(bottom - top, 1, height);
+            top = std::clamp(top, 0, height - rows);
+        };
+        const qreal underlineOffset = fineMetrics.underlinePos();
+        qreal underlineCentre = std::ceil(underlineOffset) + 0.5;
+        if (underlineOffset <= fineMetrics.descent()) {
+            underlineCentre = std::min(underlineCentre, fineMetrics.descent() - 0.5);
+        }
+        rowsOfLineAt(ascent + underlineCentre, underlineTop, underlineRows);
+        rowsOfLineAt(ascent - fineMetrics.ascent() / 3, strikeOutTop, strikeOutRows);
     }
 
     struct CodeGlyph {
@@ -585,10 +600,10 @@ struct TextLineRenderer::Impl {
         }
 
         if (font.underline()) {
-            fillRows(y + underlineTop, y + underlineTop + decorationThickness, 0xFF000000u);
+            fillRows(y + underlineTop, y + underlineTop + underlineRows, 0xFF000000u);
         }
         if (font.strikeOut()) {
-            fillRows(y + strikeOutTop, y + strikeOutTop + decorationThickness, 0xFF000000u);
+            fillRows(y + strikeOutTop, y + strikeOutTop + strikeOutRows, 0xFF000000u);
         }
     }
 
@@ -603,9 +618,10 @@ struct TextLineRenderer::Impl {
     QFontMetricsF fineMetrics;
     int ascent;
     int height;
-    int decorationThickness = 1;
     int underlineTop = 0;
+    int underlineRows = 1;
     int strikeOutTop = 0;
+    int strikeOutRows = 1;
     CodeGlyph codeGlyphs[256];
     std::vector<QRawFont> fonts;  // [0] is the primary font, for the characters drawn by code
     std::unordered_map<std::uint64_t, GlyphBox> boxes;

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's commands: text files, font, alignment, clipboard and the mask picture.
-#include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QPalette>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -156,13 +153,7 @@ void TfrmMain::bbtnResultCopyClick() {
     // The characters that saving the result writes, as text: other programs read the
     // clipboard's text as Unicode.
     const QString text = scrivolt::decodeCodePage(mOutput->textBytes());
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    // Replaces every format the clipboard held by this one item of text.
-    auto item = std::make_unique<QMimeData>();
-    item->setText(text);
-    clipboard->setMimeData(item.release(), QClipboard::Clipboard);
-    const QMimeData* held = clipboard->mimeData(QClipboard::Clipboard);
-    if (held == nullptr || !held->hasText() || held->text() != text) {
+    if (desktop.copyText(text) != text) {
         throw EClipboardUnavailable();
     }
 }

@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextRowsTest, testing::ValuesIn(rasterCases()), 
 TEST(TextLineRendererTest, DrawsAsQtDraws) {
     const QByteArray line = "Hello, W\xF6rld! \xC9jf_gy AVAT 0123 \x80\x97";
     for (int pixelSize : {11, 30, 64, 65, 200}) {
-        for (int style = 0; style < 4; ++style) {
-            const TextFont font = fontOf(pixelSize, style & 1, style & 2);
+        for (int style = 0; style < 16; ++style) {
+            const TextFont font = fontOf(pixelSize, style & 1, style & 2, style & 4, style & 8);
             SCOPED_TRACE(testing::Message() << pixelSize << " px, style " << style);
             TextLineRenderer renderer(font);
             const LineExtent extent = renderer.measureLine(line);

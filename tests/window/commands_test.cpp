@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "engine/art_export.h"
 #include "engine/codepage.h"
@@ -62,6 +63,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+// What a clipboard holds after a copy to it that did not take.
+enum class ClipboardHolds { OtherText, NoText, TextCutShort };
 
 class CommandsTest : public QObject, public scrivolt::testing::WindowUnderTest {
     Q_OBJECT
@@ -921,6 +925,37 @@ private slots:
         QVERIFY(runWithFile(form->bbtnSaveResult, path));
         QCOMPARE(scrivolt::encodeCodePage(copied), readBytes(path));
         QCOMPARE(copied, scrivolt::decodeCodePage(readBytes(path)));
+    }
+
+    // A clipboard that another program holds still, or that comes back without the text or
+    // with part of it, is reported as not opened.
+    void copyThatDoesNotHoldIsReported_data() {
+        QTest::addColumn<ClipboardHolds>("holds");
+        QTest::newRow("another program's text") << ClipboardHolds::OtherText;
+        QTest::newRow("no text") << ClipboardHolds::NoText;
+        QTest::newRow("text cut short") << ClipboardHolds::TextCutShort;
+    }
+
+    void copyThatDoesNotHoldIsReported() {
+        QFETCH(ClipboardHolds, holds);
+        convert(QStringLiteral("Écrit"));
+        QString offered;
+        form->desktop.copyText = [&](const QString& text) -> std::optional<QString> {
+            offered = text;
+            switch (holds) {
+                case ClipboardHolds::OtherText:
+                    return QStringLiteral("autre chose");
+                case ClipboardHolds::NoText:
+                    return std::nullopt;
+                case ClipboardHolds::TextCutShort:
+                    return text.chopped(1);
+            }
+            return text;
+        };
+        QTest::mouseClick(form->bbtnResultCopy, Qt::LeftButton);
+        QCOMPARE(offered.size(), 2050);
+        QCOMPARE(reports, QStringList{QStringLiteral("Impossible d'ouvrir le Presse-papiers")});
+        reports.clear();
     }
 
     void copyOfAnEmptyResultIsAnEmptyText() {
