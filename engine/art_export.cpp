@@ -2,7 +2,6 @@
 #include "engine/art_export.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -101,50 +100,6 @@ std::string pngTooLargeMessage(PngLimit limit, std::int64_t width, std::int64_t 
 }
 
 }  // namespace
-
-std::optional<ArtFormat> artFormatNamed(QStringView name) {
-    if (name == u"text") {
-        return ArtFormat::Text;
-    }
-    if (name == u"html") {
-        return ArtFormat::Html;
-    }
-    if (name == u"svg") {
-        return ArtFormat::Svg;
-    }
-    if (name == u"png") {
-        return ArtFormat::Png;
-    }
-    return std::nullopt;
-}
-
-std::optional<ArtFormat> artFormatOfPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"html" || suffix == u"htm") {
-        return ArtFormat::Html;
-    }
-    if (suffix == u"svg") {
-        return ArtFormat::Svg;
-    }
-    if (suffix == u"png") {
-        return ArtFormat::Png;
-    }
-    return std::nullopt;
-}
-
-QString artFormatExtension(ArtFormat format) {
-    switch (format) {
-        case ArtFormat::Html:
-            return QStringLiteral(".html");
-        case ArtFormat::Svg:
-            return QStringLiteral(".svg");
-        case ArtFormat::Png:
-            return QStringLiteral(".png");
-        case ArtFormat::Text:
-            break;
-    }
-    return QStringLiteral(".txt");
-}
 
 QByteArray exportArtAsHtml(const std::vector<QByteArray>& lines) {
     QString page = QStringLiteral(

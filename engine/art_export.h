@@ -5,27 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/art_formats.h"
 #include "engine/errors.h"
 
 namespace scrivolt {
-
-enum class ArtFormat { Text, Html, Svg, Png };
-
-// The format of a name given on the command line: "text", "html", "svg" or "png".
-std::optional<ArtFormat> artFormatNamed(QStringView name);
-
-// The format a file name asks for by its extension (.html or .htm, .svg, .png, in any case);
-// none for any other name.
-std::optional<ArtFormat> artFormatOfPath(const QString& path);
-
-// The usual extension of a format, with its dot (".txt" for text).
-QString artFormatExtension(ArtFormat format);
 
 // A self-contained UTF-8 page: the art in a <pre> in a fixed-pitch font, every character
 // escaped, its lines exactly the art's lines.
@@ -36,11 +23,6 @@ QByteArray exportArtAsHtml(const std::vector<QByteArray>& lines);
 // Every length is printed exactly, in pixels with at most two decimals, however many or long
 // the lines.
 QByteArray exportArtAsSvg(const std::vector<QByteArray>& lines);
-
-struct PngStyle {
-    QString family = QStringLiteral("DejaVu Sans Mono");
-    int pixelSize = 16;
-};
 
 // Pictures wider or taller than this many pixels are refused.
 inline constexpr std::int64_t kMaxPngSide = 32767;

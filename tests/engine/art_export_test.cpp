@@ -40,9 +40,14 @@ TEST(ArtFormatTest, NamesAndExtensions) {
     EXPECT_EQ(artFormatOfPath(QStringLiteral("b.html")), ArtFormat::Html);
     EXPECT_EQ(artFormatOfPath(QStringLiteral("b.Svg")), ArtFormat::Svg);
     EXPECT_EQ(artFormatOfPath(QStringLiteral("b.png")), ArtFormat::Png);
-    EXPECT_EQ(artFormatOfPath(QStringLiteral("b.txt")), std::nullopt);
+    EXPECT_EQ(artFormatOfPath(QStringLiteral("b.TXT")), ArtFormat::Text);
     EXPECT_EQ(artFormatOfPath(QStringLiteral("png")), std::nullopt);
+    EXPECT_EQ(artFormatOfPath(QStringLiteral("b.text")), std::nullopt);
     EXPECT_EQ(artFormatExtension(ArtFormat::Svg), QStringLiteral(".svg"));
+    EXPECT_EQ(artFormatExtension(ArtFormat::Text), QStringLiteral(".txt"));
+    EXPECT_EQ(artFormatOfDialogType(u"Page HTML (*.html)"), ArtFormat::Html);
+    EXPECT_EQ(artFormatOfDialogType(u"Tous les fichiers (*.*)"), std::nullopt);
+    EXPECT_EQ(artFormatNamesListed(), QStringLiteral("text, html, svg ou png"));
 }
 
 // Read as a browser reads it, the page's <pre> holds exactly the art's lines.
