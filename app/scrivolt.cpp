@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Scrivolt's start-up: the application, the window, the message loop until it closes or a
 // termination signal (SIGTERM, SIGHUP, SIGINT) ends the run.
-#include "ui/application.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/application.h"
 
 int main(int argc, char* argv[]) {
     int status = 0;

@@ -13,8 +13,8 @@
 #include "bench/qt_benchmark_main.h"
 #include "engine/codepage.h"
 #include "engine/text_files.h"
-#include "ui/load_progress.h"
-#include "ui/memo.h"
+#include "ui/widgets/load_progress.h"
+#include "ui/widgets/memo.h"
 
 namespace {
 

@@ -8,12 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSet>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,6 +26,7 @@
 #include "cli/options.h"
 #include "cli/standard_error.h"
 #include "engine/art_export.h"
+#include "engine/art_formats.h"
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
@@ -43,12 +42,6 @@ namespace {
 
 constexpr int kExitConversionFailed = 1;
 constexpr int kExitUsageError = 2;
-
-// The output file cannot be written: the cause, in French.
-class EFileError : public std::runtime_error {
-public:
-    explicit EFileError(const QString& cause) : std::runtime_error(cause.toStdString()) {}
-};
 
 void printError(const QString& message) {
     writeToUserStandardError((QStringLiteral("scrivolt-cli : ") + message + u'\n').toUtf8());
@@ -143,56 +136,6 @@ QByteArray codePageText(QByteArray bytes, bool ansi, const QString& path) {
     return bytes;
 }
 
-// Standard input copied to a temporary file, for a picture read from it: the loaders look at
-// a picture's structure again and again, which a pipe cannot give. At most kMaxPictureInput.
-constexpr qint64 kMaxPictureInput = qint64{256} << 20;
-
-// The copy could not be made: where, and the system's reason.
-EPictureLoadError temporaryCopyFailure(const char* step, int systemError) {
-    return EPictureLoadError(QStringLiteral("impossible %1 sa copie temporaire dans %2 : %3")
-                                 .arg(QString::fromUtf8(step),
-                                      quotedPath(QDir::toNativeSeparators(QDir::tempPath())),
-                                      describeSystemError(systemError))
-                                 .toStdString());
-}
-
-void copyStandardInput(QTemporaryFile& copy) {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) {
-        throw ETextFileError(TextFileFailure::Unreadable);
-    }
-    copy.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
-    errno = 0;
-    if (!copy.open()) {
-        throw temporaryCopyFailure("de créer", errno);
-    }
-    QByteArray piece(qsizetype{1} << 16, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const qint64 read = input.read(piece.data(), piece.size());
-        if (read < 0) {
-            throw ETextFileError(TextFileFailure::Unreadable);
-        }
-        if (read == 0) {
-            break;
-        }
-        total += read;
-        if (total > kMaxPictureInput) {
-            throw EPictureLoadError(QStringLiteral("image trop grande (plus de %1 Mio)")
-                                        .arg(kMaxPictureInput >> 20)
-                                        .toStdString());
-        }
-        errno = 0;
-        if (copy.write(piece.constData(), read) != read) {
-            throw temporaryCopyFailure("d'écrire", errno);
-        }
-    }
-    errno = 0;
-    if (!copy.flush()) {
-        throw temporaryCopyFailure("d'écrire", errno);
-    }
-}
-
 // The text each code page byte becomes in the output: the byte itself, or its UTF-8 form.
 std::array<QByteArray, 256> makeByteTranslation(bool ansi) {
     std::array<QByteArray, 256> translation;
@@ -258,7 +201,35 @@ void convertPictureFile(const QString& path, const CliOptions& options,
     PictureFileToArt(path, options.whiteFrom, settings, generator, sink, fitter);
 }
 
-Art convert(const CliOptions& options, TGuiOnDemand& gui) {
+// Converts the source the options name, giving its lines to the sink.
+void convertSource(const CliOptions& options, const ConversionSettings& settings,
+                   const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
+    PickGenerator& generator = processPickGenerator();
+    generator.setPickSeed(options.seed);
+    if (options.source == SourceKind::Mask) {
+        if (options.sourcePath == u"-") {
+            const StreamedPicture picture = readStandardInputPicture();
+            convertPictureFile(picture.filePath(), options, settings, generator, sink, fitter, gui);
+        } else {
+            convertPictureFile(options.sourcePath, options, settings, generator, sink, fitter, gui);
+        }
+        return;
+    }
+    gui.make();
+    if (options.source == SourceKind::Words) {
+        // The words are one line, whatever they hold.
+        TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
+                  options.alignment, settings, generator, sink, fitter);
+    } else {
+        // The text is held once, as read; its lines are read in place.
+        const QByteArray text =
+            codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
+        CrLfTextLines source(text);
+        TextToArt(source, options.font, options.alignment, settings, generator, sink, fitter);
+    }
+}
+
+ConversionSettings conversionSettings(const CliOptions& options) {
     ConversionSettings settings;
     settings.usableChars =
         encodeStrictly(options.chars, QStringLiteral("caractères utilisables refusés"));
@@ -266,93 +237,78 @@ Art convert(const CliOptions& options, TGuiOnDemand& gui) {
     settings.inverse = options.inverse;
     settings.width = options.width;
     settings.height = options.height;
+    return settings;
+}
 
-    const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
+// The art as the conversion makes it: the text's bytes as its lines come, or the lines
+// themselves for a format that exports them whole.
+struct ArtInTheMaking {
     Art art;
-    art.lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    std::vector<QByteArray> lines;
     bool hasCells = false;
-    // Once the source's size is known: the sides left to its aspect, then room for the art.
+};
+
+// Once the source's size is known: the sides left to its aspect, then room for the art.
+GridFitter fitterOf(const CliOptions& options, ArtInTheMaking& made) {
     const GridFit fit{options.widthAuto,
                       options.heightAuto || (options.widthAuto && !options.heightGiven),
                       options.cellRatio, terminalWidth()};
-    const GridFitter fitter = [&](std::int64_t sourceWidth, std::int64_t sourceHeight,
-                                  ConversionSettings& fitted) {
+    return [fit, &made](std::int64_t sourceWidth, std::int64_t sourceHeight,
+                        ConversionSettings& fitted) {
         fitGrid(fit, sourceWidth, sourceHeight, fitted);
-        hasCells = fitted.width > 0 && fitted.height > 0;
-        if (hasCells && std::int64_t{fitted.height} * fitted.width <= kMaxGridCells) {
-            art.bytes.reserve(static_cast<qsizetype>(fitted.height) *
-                              (fitted.width + art.lineEnd.size()));
+        made.hasCells = fitted.width > 0 && fitted.height > 0;
+        if (made.hasCells && std::int64_t{fitted.height} * fitted.width <= kMaxGridCells) {
+            made.art.bytes.reserve(static_cast<qsizetype>(fitted.height) *
+                                   (fitted.width + made.art.lineEnd.size()));
         }
-        art.note = QStringLiteral("source de %1 x %2 pixels, grille de %3 x %4 caractères")
-                       .arg(sourceWidth)
-                       .arg(sourceHeight)
-                       .arg(fitted.width)
-                       .arg(fitted.height);
+        made.art.note = QStringLiteral("source de %1 x %2 pixels, grille de %3 x %4 caractères")
+                            .arg(sourceWidth)
+                            .arg(sourceHeight)
+                            .arg(fitted.width)
+                            .arg(fitted.height);
     };
-    // The other formats take the art's lines whole, as the conversion gives them.
-    const ArtFormat format = chosenFormat(options);
-    std::vector<QByteArray> lines;
-    const LineSink sink = [&](const QByteArray& line) {
-        if (format != ArtFormat::Text) {
-            if (lines.size() >= kMaxExportedLines) {
+}
+
+// Text takes each line's bytes as they come; the other formats take the lines whole.
+LineSink sinkOf(const ArtFormatRow& format, const std::array<QByteArray, 256>& translation,
+                ArtInTheMaking& made) {
+    if (format.exportArt != nullptr) {
+        return [&made](const QByteArray& line) {
+            if (made.lines.size() >= kMaxExportedLines) {
                 throw ERefused(
                     QStringLiteral("grille trop haute pour ce format (plus de %1 lignes)")
                         .arg(kMaxExportedLines));
             }
-            lines.push_back(line);
-            return;
-        }
-        if (!hasCells) {
-            ++art.emptyLines;
+            made.lines.push_back(line);
+        };
+    }
+    return [&translation, &made](const QByteArray& line) {
+        if (!made.hasCells) {
+            ++made.art.emptyLines;
             return;
         }
         for (const char byte : line) {
-            art.bytes.append(translation[static_cast<unsigned char>(byte)]);
+            made.art.bytes.append(translation[static_cast<unsigned char>(byte)]);
         }
-        art.bytes.append(art.lineEnd);
+        made.art.bytes.append(made.art.lineEnd);
     };
+}
 
-    PickGenerator& generator = processPickGenerator();
-    generator.setPickSeed(options.seed);
-    if (options.source == SourceKind::Mask) {
-        if (format == ArtFormat::Png) {
-            gui.make();
-        }
-        if (options.sourcePath == u"-") {
-            QTemporaryFile copy;
-            copyStandardInput(copy);
-            convertPictureFile(copy.fileName(), options, settings, generator, sink, fitter, gui);
-        } else {
-            convertPictureFile(options.sourcePath, options, settings, generator, sink, fitter, gui);
-        }
-    } else {
+Art convert(const CliOptions& options, TGuiOnDemand& gui) {
+    const ConversionSettings settings = conversionSettings(options);
+    const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
+    const ArtFormatRow& format = artFormatRow(chosenFormat(options));
+    ArtInTheMaking made;
+    made.art.lineEnd = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    if (format.drawsWithFonts) {
         gui.make();
-        if (options.source == SourceKind::Words) {
-            // The words are one line, whatever they hold.
-            TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
-                      options.alignment, settings, generator, sink, fitter);
-        } else {
-            // The text is held once, as read; its lines are read in place.
-            const QByteArray text =
-                codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
-            CrLfTextLines source(text);
-            TextToArt(source, options.font, options.alignment, settings, generator, sink, fitter);
-        }
     }
-    switch (format) {
-        case ArtFormat::Html:
-            art.bytes = exportArtAsHtml(lines);
-            break;
-        case ArtFormat::Svg:
-            art.bytes = exportArtAsSvg(lines);
-            break;
-        case ArtFormat::Png:
-            art.bytes = exportArtAsPng(lines, options.pngStyle);
-            break;
-        case ArtFormat::Text:
-            break;
+    convertSource(options, settings, sinkOf(format, translation, made), fitterOf(options, made),
+                  gui);
+    if (format.exportArt != nullptr) {
+        made.art.bytes = format.exportArt(made.lines, options.pngStyle);
     }
-    return art;
+    return made.art;
 }
 
 // Hands bytes to write to an output; false when it refused them.
@@ -400,16 +356,12 @@ void printStandardOutputFailure(int systemError) {
 
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
 // device or pipe is written in place.
-void writeOutputFile(const QString& path, const Art& art) {
-    const auto writeToFile = [&art](QIODevice& file) {
+SaveResult writeOutputFile(const QString& path, const Art& art) {
+    return saveTextFile(path, [&art](QIODevice& file) {
         return writeArt(art, [&file](QByteArrayView bytes) {
             return file.write(bytes.data(), bytes.size()) == bytes.size();
         });
-    };
-    const SaveResult saved = saveTextFile(path, writeToFile);
-    if (!saved) {
-        throw EFileError(describeSystemError(saved.systemError));
-    }
+    });
 }
 
 // Qt's own notes about the environment (in English, such as a missing runtime folder) would
@@ -487,11 +439,12 @@ RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCaptu
         }
         return RunOutcome::Written;
     }
-    try {
-        writeOutputFile(*options.outputPath, output);
-    } catch (const EFileError& error) {
-        printError(QStringLiteral("impossible d'écrire %1 : %2")
-                       .arg(quotedPath(*options.outputPath), QString::fromUtf8(error.what())));
+    const SaveResult saved = writeOutputFile(*options.outputPath, output);
+    if (!saved) {
+        // The system's reason says why: "c'est un dossier", "plus de place sur le disque"...
+        printError(
+            QStringLiteral("impossible d'écrire %1 : %2")
+                .arg(quotedPath(*options.outputPath), describeSystemError(saved.systemError)));
         return RunOutcome::OutputFailed;
     }
     return RunOutcome::Written;
@@ -521,7 +474,7 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
             sourceNamed.insert(identity, path);
         }
     }
-    const QString extension = artFormatExtension(options.format.value_or(ArtFormat::Text));
+    const QString extension = artFormatExtension(chosenFormat(options));
     QSet<QString> targets;
     // Words have no file: one run.
     const QStringList sources =

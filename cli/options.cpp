@@ -4,9 +4,12 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringView>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/text_files.h"
 
@@ -48,9 +51,11 @@ QString quoted(const QString& text) {
     return QStringLiteral("« ") + text + QStringLiteral(" »");
 }
 
-class Parser {
+}  // namespace
+
+class OptionReader {
 public:
-    explicit Parser(const QStringList& arguments) : mArguments(arguments) {}
+    explicit OptionReader(const QStringList& arguments) : mArguments(arguments) {}
 
     ParsedCommandLine parse() {
         QStringList words;
@@ -66,35 +71,11 @@ public:
                 optionsEnded = true;
                 continue;
             }
-            const qsizetype equals = argument.indexOf(u'=');
-            const bool longForm = argument.startsWith(u"--");
-            mName = longForm && equals > 0 ? argument.left(equals) : argument;
-            mInlineValue =
-                longForm && equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
-            if (mName == u"--help" || mName == u"-h" || mName == u"--version") {
-                if (!takesNoValue()) {
-                    return mResult;
-                }
-                mResult.outcome = mName == u"--version" ? ParsedCommandLine::Outcome::ShowVersion
-                                                        : ParsedCommandLine::Outcome::ShowHelp;
-                return mResult;
-            }
-            if (!readOption()) {
+            if (!readOption(argument) || helpOrVersionAsked()) {
                 return mResult;
             }
         }
-        CliOptions& o = mResult.options;
-        if (!words.isEmpty() && mSourceChosen && o.source != SourceKind::Words &&
-            mWordsBeforeSource == 0) {
-            // The arguments after --mask FILE or --text-file FILE: more files of that kind.
-            o.sourcePaths.append(words);
-        } else if (!words.isEmpty()) {
-            if (!chooseSource(SourceKind::Words)) {
-                return mResult;
-            }
-            o.words = words.join(u' ');
-        }
-        if (!checkBatch()) {
+        if (!takeWords(words) || !checkBatch()) {
             return mResult;
         }
         if (!mSourceChosen) {
@@ -109,16 +90,158 @@ public:
         return mResult;
     }
 
-private:
-    ParsedCommandLine usageError(const QString& message) {
-        mResult.outcome = ParsedCommandLine::Outcome::UsageError;
-        mResult.error = message;
-        return mResult;
+    // What the options' rows read their values with. Each gives false on a usage error.
+
+    CliOptions& options() { return mResult.options; }
+
+    // An option without a value that sets target to value.
+    template <class Setting>
+    bool readFlag(Setting& target, Setting value) {
+        if (!takesNoValue()) {
+            return false;
+        }
+        target = value;
+        return true;
     }
 
+    // --help or --version: ends the parse, whatever follows.
+    bool readShow(ParsedCommandLine::Outcome outcome) {
+        if (!takesNoValue()) {
+            return false;
+        }
+        mResult.outcome = outcome;
+        return true;
+    }
+
+    template <class Integer>
+    bool readIntegerInto(std::int64_t low, std::int64_t high, Integer& target) {
+        std::int64_t number = 0;
+        if (!readInteger(low, high, number)) {
+            return false;
+        }
+        target = static_cast<Integer>(number);
+        return true;
+    }
+
+    bool readText(QString& target) {
+        const std::optional<QString> text = value();
+        if (text) {
+            target = *text;
+        }
+        return text.has_value();
+    }
+
+    bool readFileName(QString& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        if (text->isEmpty()) {
+            return fail(QStringLiteral("l'option %1 demande un nom de fichier").arg(quoted(mName)));
+        }
+        target = *text;
+        return true;
+    }
+
+    // --mask FILE or --text-file FILE: the source, and the first of a batch.
+    bool readSource(SourceKind kind) {
+        mWordsBeforeSource = mWordsSoFar;
+        if (!chooseSource(kind) || !readFileName(mResult.options.sourcePath)) {
+            return false;
+        }
+        mResult.options.sourcePaths = QStringList{mResult.options.sourcePath};
+        return true;
+    }
+
+    // A grid side: "auto", or a whole number.
+    bool readSide(std::int32_t& side, bool& isAuto) {
+        if (mInlineValue ? *mInlineValue == u"auto"
+                         : (mNext < mArguments.size() && mArguments[mNext] == u"auto")) {
+            if (!mInlineValue) {
+                ++mNext;
+            }
+            isAuto = true;
+            return true;
+        }
+        isAuto = false;
+        return readIntegerInto(std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max(), side);
+    }
+
+    // A cell's height over its width: a decimal number, with a point or a comma.
+    bool readCellRatio(double& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        bool ok = false;
+        const double ratio = QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok);
+        if (!ok || !(ratio >= 0.1 && ratio <= 100)) {
+            return fail(QStringLiteral("la valeur de --cell-ratio doit être un nombre de 0,1 à "
+                                       "100 : %1")
+                            .arg(quoted(*text)));
+        }
+        target = ratio;
+        return true;
+    }
+
+    bool readAlignment(TextAlignment& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        if (*text == u"left") {
+            target = TextAlignment::Left;
+        } else if (*text == u"center") {
+            target = TextAlignment::Center;
+        } else if (*text == u"right") {
+            target = TextAlignment::Right;
+        } else {
+            return fail(QStringLiteral("la valeur de --align doit être left, center ou right : %1")
+                            .arg(quoted(*text)));
+        }
+        return true;
+    }
+
+    bool readFormat(std::optional<ArtFormat>& target) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        target = artFormatNamed(*text);
+        if (!target) {
+            return fail(QStringLiteral("la valeur de --format doit être %1 : %2")
+                            .arg(artFormatNamesListed(), quoted(*text)));
+        }
+        return true;
+    }
+
+private:
     bool fail(const QString& message) {
-        usageError(message);
+        mResult.outcome = ParsedCommandLine::Outcome::UsageError;
+        mResult.error = message;
         return false;
+    }
+
+    // Splits "--name=value" (long options only); then the option's row reads it.
+    bool readOption(const QString& argument) {
+        const qsizetype equals = argument.indexOf(u'=');
+        const bool longForm = argument.startsWith(u"--");
+        mName = longForm && equals > 0 ? argument.left(equals) : argument;
+        mInlineValue =
+            longForm && equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
+        for (const CliOption& option : cliOptions()) {
+            if (mName == option.name ||
+                (!option.shortName.isEmpty() && mName == option.shortName)) {
+                return option.read(*this);
+            }
+        }
+        return fail(QStringLiteral("option inconnue : %1").arg(quoted(mName)));
+    }
+
+    bool helpOrVersionAsked() const {
+        return mResult.outcome == ParsedCommandLine::Outcome::ShowHelp ||
+               mResult.outcome == ParsedCommandLine::Outcome::ShowVersion;
     }
 
     bool takesNoValue() {
@@ -139,14 +262,6 @@ private:
         return mArguments[mNext++];
     }
 
-    bool readFlag(bool& flag, bool set) {
-        if (!takesNoValue()) {
-            return false;
-        }
-        flag = set;
-        return true;
-    }
-
     bool readInteger(std::int64_t low, std::int64_t high, std::int64_t& target) {
         const std::optional<QString> text = value();
         if (!text) {
@@ -164,15 +279,21 @@ private:
         return true;
     }
 
-    bool readFileName(QString& target) {
-        const std::optional<QString> text = value();
-        if (!text) {
+    // The words that are not options' values: more files after --mask FILE or --text-file FILE
+    // when none came before it, else the text.
+    bool takeWords(const QStringList& words) {
+        CliOptions& o = mResult.options;
+        if (words.isEmpty()) {
+            return true;
+        }
+        if (mSourceChosen && o.source != SourceKind::Words && mWordsBeforeSource == 0) {
+            o.sourcePaths.append(words);
+            return true;
+        }
+        if (!chooseSource(SourceKind::Words)) {
             return false;
         }
-        if (text->isEmpty()) {
-            return fail(QStringLiteral("l'option %1 demande un nom de fichier").arg(quoted(mName)));
-        }
-        target = *text;
+        o.words = words.join(u' ');
         return true;
     }
 
@@ -209,213 +330,6 @@ private:
         return true;
     }
 
-    bool readText(QString& target) {
-        const std::optional<QString> text = value();
-        if (text) {
-            target = *text;
-        }
-        return text.has_value();
-    }
-
-    // A grid side: "auto", or a whole number.
-    bool readSide(std::int64_t low, std::int64_t high, std::int32_t& side, bool& isAuto) {
-        if (mInlineValue ? *mInlineValue == u"auto"
-                         : (mNext < mArguments.size() && mArguments[mNext] == u"auto")) {
-            if (!mInlineValue) {
-                ++mNext;
-            }
-            isAuto = true;
-            return true;
-        }
-        isAuto = false;
-        std::int64_t number = 0;
-        if (!readInteger(low, high, number)) {
-            return false;
-        }
-        side = static_cast<std::int32_t>(number);
-        return true;
-    }
-
-    // A cell's height over its width: a decimal number, with a point or a comma.
-    bool readCellRatio() {
-        const std::optional<QString> text = value();
-        if (!text) {
-            return false;
-        }
-        bool ok = false;
-        const double ratio = QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok);
-        if (!ok || !(ratio >= 0.1 && ratio <= 100)) {
-            return fail(QStringLiteral("la valeur de --cell-ratio doit être un nombre de 0,1 à "
-                                       "100 : %1")
-                            .arg(quoted(*text)));
-        }
-        mResult.options.cellRatio = ratio;
-        return true;
-    }
-
-    template <class Integer>
-    bool readIntegerInto(std::int64_t low, std::int64_t high, Integer& target) {
-        std::int64_t number = 0;
-        if (!readInteger(low, high, number)) {
-            return false;
-        }
-        target = static_cast<Integer>(number);
-        return true;
-    }
-
-    // Each group reads the options it knows, and gives nothing for a name that is not one.
-    std::optional<bool> readSourceOption() {
-        if (mName == u"--mask" || mName == u"--text-file") {
-            mWordsBeforeSource = mWordsSoFar;
-            if (!chooseSource(mName == u"--mask" ? SourceKind::Mask : SourceKind::TextFile) ||
-                !readFileName(mResult.options.sourcePath)) {
-                return false;
-            }
-            mResult.options.sourcePaths = QStringList{mResult.options.sourcePath};
-            return true;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<bool> readConversionOption() {
-        CliOptions& o = mResult.options;
-        constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
-        constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
-        if (mName == u"--chars") {
-            return readText(o.chars);
-        }
-        if (mName == u"--in-order") {
-            bool inOrder = false;
-            if (readFlag(inOrder, true)) {
-                o.pickMode = PickMode::InOrder;
-                return true;
-            }
-            return false;
-        }
-        if (mName == u"--no-invert") {
-            return readFlag(o.inverse, false);
-        }
-        if (mName == u"--width") {
-            return readSide(kLowest, kHighest, o.width, o.widthAuto);
-        }
-        if (mName == u"--height") {
-            o.heightGiven = true;
-            return readSide(kLowest, kHighest, o.height, o.heightAuto);
-        }
-        if (mName == u"--cell-ratio") {
-            return readCellRatio();
-        }
-        if (mName == u"--threshold") {
-            return readIntegerInto(0, 255, o.whiteFrom);
-        }
-        if (mName == u"--seed") {
-            return readIntegerInto(0, std::numeric_limits<std::uint32_t>::max(), o.seed);
-        }
-        return std::nullopt;
-    }
-
-    std::optional<bool> readTextOption() {
-        TextFont& font = mResult.options.font;
-        if (mName == u"--font") {
-            return readText(font.family);
-        }
-        if (mName == u"--size") {
-            return readIntegerInto(1, kMaxFontPixelSize, font.pixelSize);
-        }
-        const std::pair<const char16_t*, bool*> styles[] = {
-            {u"--bold", &font.bold},
-            {u"--italic", &font.italic},
-            {u"--underline", &font.underline},
-            {u"--strikeout", &font.strikeout},
-        };
-        for (const auto& [name, flag] : styles) {
-            if (mName == name) {
-                return readFlag(*flag, true);
-            }
-        }
-        if (mName == u"--align") {
-            return readAlignment();
-        }
-        return std::nullopt;
-    }
-
-    bool readAlignment() {
-        const std::optional<QString> text = value();
-        if (!text) {
-            return false;
-        }
-        if (*text == u"left") {
-            mResult.options.alignment = TextAlignment::Left;
-        } else if (*text == u"center") {
-            mResult.options.alignment = TextAlignment::Center;
-        } else if (*text == u"right") {
-            mResult.options.alignment = TextAlignment::Right;
-        } else {
-            return fail(QStringLiteral("la valeur de --align doit être left, center ou right : %1")
-                            .arg(quoted(*text)));
-        }
-        return true;
-    }
-
-    std::optional<bool> readOutputOption() {
-        CliOptions& o = mResult.options;
-        if (mName == u"--output" || mName == u"-o") {
-            QString path;
-            if (!readFileName(path)) {
-                return false;
-            }
-            o.outputPath = path == u"-" ? std::nullopt : std::optional(path);
-            return true;
-        }
-        if (mName == u"--output-dir") {
-            QString path;
-            if (!readFileName(path)) {
-                return false;
-            }
-            o.outputDirectory = path;
-            return true;
-        }
-        if (mName == u"--crlf") {
-            return readFlag(o.crlf, true);
-        }
-        if (mName == u"--ansi") {
-            return readFlag(o.ansi, true);
-        }
-        if (mName == u"--format") {
-            const std::optional<QString> text = value();
-            if (!text) {
-                return false;
-            }
-            o.format = artFormatNamed(*text);
-            if (!o.format) {
-                return fail(
-                    QStringLiteral("la valeur de --format doit être text, html, svg ou png : %1")
-                        .arg(quoted(*text)));
-            }
-            return true;
-        }
-        if (mName == u"--png-font") {
-            return readText(o.pngStyle.family);
-        }
-        if (mName == u"--png-size") {
-            return readIntegerInto(1, 1000, o.pngStyle.pixelSize);
-        }
-        if (mName == u"--verbose" || mName == u"-v") {
-            return readFlag(o.verbose, true);
-        }
-        return std::nullopt;
-    }
-
-    bool readOption() {
-        for (const auto group : {&Parser::readSourceOption, &Parser::readConversionOption,
-                                 &Parser::readTextOption, &Parser::readOutputOption}) {
-            if (const std::optional<bool> read = (this->*group)()) {
-                return *read;
-            }
-        }
-        return fail(QStringLiteral("option inconnue : %1").arg(quoted(mName)));
-    }
-
     const QStringList& mArguments;
     qsizetype mNext = 0;
     QString mName;
@@ -426,7 +340,317 @@ private:
     ParsedCommandLine mResult;
 };
 
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+// The largest character size of the PNG form, in pixels.
+constexpr int kMaxPngPixelSize = 1000;
+
+std::vector<CliOption> sourceOptions() {
+    const QString section = QStringLiteral("Source");
+    return {
+        {QStringLiteral("--text-file"),
+         {},
+         QStringLiteral("FICHIER"),
+         section,
+         {QStringLiteral("fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne"),
+          QStringLiteral("de dessin par ligne du fichier (« - » : l'entrée"),
+          QStringLiteral("standard ; %1 Mio au plus)").arg(kMaxTextFileSize / (1024 * 1024))},
+         [](OptionReader& reader) { return reader.readSource(SourceKind::TextFile); }},
+        {QStringLiteral("--mask"),
+         {},
+         QStringLiteral("IMAGE"),
+         section,
+         {QStringLiteral("image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :"),
+          QStringLiteral("gris --threshold ou plus : blanc, le reste noir ; une"),
+          QStringLiteral("image d'un bit par pixel est prise telle quelle"),
+          QStringLiteral("(« - » : l'entrée standard)")},
+         [](OptionReader& reader) { return reader.readSource(SourceKind::Mask); }},
+        {QStringLiteral("--threshold"),
+         {},
+         QStringLiteral("N"),
+         section,
+         {QStringLiteral("gris à partir duquel un pixel est blanc, de 0 à 255"),
+          QStringLiteral("(défaut : %1) ; sans effet sur une image d'un bit")
+              .arg(kDefaultWhiteFrom)},
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(0, 255, reader.options().whiteFrom);
+         }},
+    };
+}
+
+std::vector<CliOption> conversionOptions() {
+    const QString section = QStringLiteral("Conversion");
+    const ConversionSettings defaults;
+    return {
+        {QStringLiteral("--chars"),
+         {},
+         QStringLiteral("CHAINE"),
+         section,
+         {QStringLiteral("caractères utilisables (défaut : %1) ; vide : « W »")
+              .arg(decodeCodePage(defaults.usableChars))},
+         [](OptionReader& reader) { return reader.readText(reader.options().chars); }},
+        {QStringLiteral("--in-order"),
+         {},
+         {},
+         section,
+         {QStringLiteral("caractères pris dans l'ordre (défaut : au hasard)")},
+         [](OptionReader& reader) {
+             return reader.readFlag(reader.options().pickMode, PickMode::InOrder);
+         }},
+        {QStringLiteral("--no-invert"),
+         {},
+         {},
+         section,
+         {QStringLiteral("dessine les cases non blanches (défaut : les blanches,"),
+          QStringLiteral("comme « 1 / x » coché)")},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().inverse, false); }},
+        {QStringLiteral("--width"),
+         {},
+         QStringLiteral("N|auto"),
+         section,
+         {QStringLiteral("largeur en caractères, entier signé de 32 bits"),
+          QStringLiteral("(défaut : %1) ;").arg(defaults.width),
+          QStringLiteral("auto : d'après la hauteur donnée et les proportions de"),
+          QStringLiteral("la source, sinon la largeur du terminal")},
+         [](OptionReader& reader) {
+             CliOptions& o = reader.options();
+             return reader.readSide(o.width, o.widthAuto);
+         }},
+        {QStringLiteral("--height"),
+         {},
+         QStringLiteral("N|auto"),
+         section,
+         {QStringLiteral("hauteur en caractères, entier signé de 32 bits"),
+          QStringLiteral("(défaut : %1) ;").arg(defaults.height),
+          QStringLiteral("auto : d'après la largeur et les proportions de la source")},
+         [](OptionReader& reader) {
+             CliOptions& o = reader.options();
+             o.heightGiven = true;
+             return reader.readSide(o.height, o.heightAuto);
+         }},
+        {QStringLiteral("--cell-ratio"),
+         {},
+         QStringLiteral("R"),
+         section,
+         {QStringLiteral("hauteur d'un caractère sur sa largeur, pour auto, de 0,1"),
+          QStringLiteral("à 100 (défaut : 2)")},
+         [](OptionReader& reader) { return reader.readCellRatio(reader.options().cellRatio); }},
+        {QStringLiteral("--seed"),
+         {},
+         QStringLiteral("N"),
+         section,
+         {QStringLiteral("état du générateur avant le premier tirage, de 0 à"),
+          QStringLiteral("4294967295 (défaut : 0)")},
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(0, std::numeric_limits<std::uint32_t>::max(),
+                                           reader.options().seed);
+         }},
+    };
+}
+
+std::vector<CliOption> textOptions() {
+    const QString section = QStringLiteral("Texte");
+    const TextFont font;
+    return {
+        {QStringLiteral("--font"),
+         {},
+         QStringLiteral("FAMILLE"),
+         section,
+         {QStringLiteral("police (défaut : %1, ou celle qui la remplace)").arg(font.family)},
+         [](OptionReader& reader) { return reader.readText(reader.options().font.family); }},
+        {QStringLiteral("--size"),
+         {},
+         QStringLiteral("PIXELS"),
+         section,
+         {QStringLiteral("taille en pixels, de 1 à %1 (défaut : %2)")
+              .arg(kMaxFontPixelSize)
+              .arg(font.pixelSize)},
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(1, kMaxFontPixelSize, reader.options().font.pixelSize);
+         }},
+        {QStringLiteral("--bold"),
+         {},
+         {},
+         section,
+         {QStringLiteral("gras, italique, souligné, barré")},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().font.bold, true); }},
+        {QStringLiteral("--italic"),
+         {},
+         {},
+         section,
+         {},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().font.italic, true); }},
+        {QStringLiteral("--underline"),
+         {},
+         {},
+         section,
+         {},
+         [](OptionReader& reader) {
+             return reader.readFlag(reader.options().font.underline, true);
+         }},
+        {QStringLiteral("--strikeout"),
+         {},
+         {},
+         section,
+         {},
+         [](OptionReader& reader) {
+             return reader.readFlag(reader.options().font.strikeout, true);
+         }},
+        {QStringLiteral("--align"),
+         {},
+         QStringLiteral("left|center|right"),
+         section,
+         {QStringLiteral("alignement des lignes (défaut : left)")},
+         [](OptionReader& reader) { return reader.readAlignment(reader.options().alignment); }},
+    };
+}
+
+// The formats as the help lists them: "text, html (page), svg ou png (image)". What the art
+// is in a format follows the last of the formats that describe it alike; text, written as the
+// conversion gives it, needs no word.
+QString formatsDescribed() {
+    const std::vector<ArtFormatRow>& rows = artFormats();
+    QString listed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            listed += i + 1 == rows.size() ? QStringLiteral(" ou ") : QStringLiteral(", ");
+        }
+        listed += rows[i].name;
+        const bool lastAlike = i + 1 == rows.size() || rows[i + 1].described != rows[i].described;
+        if (rows[i].exportArt != nullptr && lastAlike) {
+            listed += QStringLiteral(" (") + rows[i].described + u')';
+        }
+    }
+    return listed;
+}
+
+// The extensions that choose a format other than text: ".html, .svg, .png".
+QString exportedExtensions() {
+    QStringList extensions;
+    for (const ArtFormatRow& row : artFormats()) {
+        if (row.exportArt != nullptr) {
+            extensions.append(artFormatExtension(row.format));
+        }
+    }
+    return extensions.join(QStringLiteral(", "));
+}
+
+std::vector<CliOption> outputOptions() {
+    const QString section = QStringLiteral("Sortie");
+    return {
+        {QStringLiteral("--output"),
+         QStringLiteral("-o"),
+         QStringLiteral("FICHIER"),
+         section,
+         {QStringLiteral("écrit dans ce fichier, remplacé seulement une fois complet"),
+          QStringLiteral("(défaut, ou « - » : la sortie standard)")},
+         [](OptionReader& reader) {
+             QString path;
+             if (!reader.readFileName(path)) {
+                 return false;
+             }
+             reader.options().outputPath = path == u"-" ? std::nullopt : std::optional(path);
+             return true;
+         }},
+        {QStringLiteral("--output-dir"),
+         {},
+         QStringLiteral("DOSSIER"),
+         section,
+         {QStringLiteral("une sortie par source, DOSSIER/NOM%1 (ou l'extension du")
+              .arg(artFormatExtension(ArtFormat::Text)),
+          QStringLiteral("format) ; sans elle, plusieurs sources vont l'une après"),
+          QStringLiteral("l'autre sur la sortie standard, séparées d'une ligne vide")},
+         [](OptionReader& reader) {
+             QString path;
+             if (!reader.readFileName(path)) {
+                 return false;
+             }
+             reader.options().outputDirectory = path;
+             return true;
+         }},
+        {QStringLiteral("--format"),
+         {},
+         QStringLiteral("FORMAT"),
+         section,
+         {formatsDescribed() + QStringLiteral(" ; défaut : d'après"),
+          QStringLiteral("l'extension du fichier de sortie (%1),").arg(exportedExtensions()),
+          QStringLiteral("sinon ") + artFormatRow(ArtFormat::Text).name},
+         [](OptionReader& reader) { return reader.readFormat(reader.options().format); }},
+        {QStringLiteral("--png-font"),
+         {},
+         QStringLiteral("FAMILLE"),
+         section,
+         {QStringLiteral("police à chasse fixe du PNG (défaut : %1)").arg(PngStyle().family)},
+         [](OptionReader& reader) { return reader.readText(reader.options().pngStyle.family); }},
+        {QStringLiteral("--png-size"),
+         {},
+         QStringLiteral("PIXELS"),
+         section,
+         {QStringLiteral("sa taille, de 1 à %1 (défaut : %2)")
+              .arg(kMaxPngPixelSize)
+              .arg(PngStyle().pixelSize)},
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(1, kMaxPngPixelSize,
+                                           reader.options().pngStyle.pixelSize);
+         }},
+    };
+}
+
+std::vector<CliOption> outputFormOptions() {
+    const QString section = QStringLiteral("Sortie");
+    return {
+        {QStringLiteral("--crlf"),
+         {},
+         {},
+         section,
+         {QStringLiteral("fins de ligne CR LF (défaut : LF), pour le texte")},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().crlf, true); }},
+        {QStringLiteral("--ansi"),
+         {},
+         {},
+         section,
+         {QStringLiteral("texte lu et écrit en Windows-1252 (défaut : UTF-8) ;"),
+          QStringLiteral("--crlf --ansi donne les octets qu'enregistre la fenêtre")},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().ansi, true); }},
+        {QStringLiteral("--verbose"),
+         QStringLiteral("-v"),
+         {},
+         section,
+         {QStringLiteral("indique sur la sortie d'erreur la taille de la source et"),
+          QStringLiteral("celle de la grille")},
+         [](OptionReader& reader) { return reader.readFlag(reader.options().verbose, true); }},
+        {QStringLiteral("--help"),
+         QStringLiteral("-h"),
+         {},
+         section,
+         {QStringLiteral("affiche cette aide")},
+         [](OptionReader& reader) { return reader.readShow(Outcome::ShowHelp); }},
+        {QStringLiteral("--version"),
+         {},
+         {},
+         section,
+         {QStringLiteral("affiche le nom et la version du programme")},
+         [](OptionReader& reader) { return reader.readShow(Outcome::ShowVersion); }},
+    };
+}
+
 }  // namespace
+
+const std::vector<CliOption>& cliOptions() {
+    static const std::vector<CliOption> options = [] {
+        std::vector<CliOption> all;
+        for (const auto part : {&sourceOptions, &conversionOptions, &textOptions, &outputOptions,
+                                &outputFormOptions}) {
+            std::vector<CliOption> rows = part();
+            all.insert(all.end(), std::make_move_iterator(rows.begin()),
+                       std::make_move_iterator(rows.end()));
+        }
+        return all;
+    }();
+    return options;
+}
 
 ArtFormat chosenFormat(const CliOptions& options) {
     if (options.format) {
@@ -439,7 +663,7 @@ ArtFormat chosenFormat(const CliOptions& options) {
 }
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
-    return Parser(arguments).parse();
+    return OptionReader(arguments).parse();
 }
 
 namespace {
@@ -506,92 +730,80 @@ QString versionText() {
     return QStringLiteral("scrivolt-cli %1\n").arg(QStringLiteral(SCRIVOLT_VERSION));
 }
 
-QString helpText() {
-    const ConversionSettings defaults;
-    const TextFont font;
+namespace {
+
+// Where the help's descriptions begin, after the column of the options' names.
+constexpr qsizetype kHelpDescriptionColumn = 23;
+
+QString helpUsage() {
     return QStringLiteral(
-               "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
-               "        scrivolt-cli [OPTIONS] --text-file FICHIER... [--output-dir DOSSIER]\n"
-               "        scrivolt-cli [OPTIONS] --mask IMAGE... [--output-dir DOSSIER]\n"
-               "        COMMANDE | scrivolt-cli [OPTIONS]\n"
-               "\n"
-               "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
-               "Un genre de source par appel : les mots TEXTE (joints par une espace, en une\n"
-               "ligne), des fichiers texte ou des images ; sans source, le texte est lu sur\n"
-               "l'entrée standard.\n"
-               "\n"
-               "Source :\n"
-               "  --text-file FICHIER  fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne\n"
-               "                       de dessin par ligne du fichier (« - » : l'entrée\n"
-               "                       standard ; %1 Mio au plus)\n"
-               "  --mask IMAGE         image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :\n"
-               "                       gris --threshold ou plus : blanc, le reste noir ; une\n"
-               "                       image d'un bit par pixel est prise telle quelle\n"
-               "                       (« - » : l'entrée standard)\n"
-               "  --threshold N        gris à partir duquel un pixel est blanc, de 0 à 255\n"
-               "                       (défaut : %8) ; sans effet sur une image d'un bit\n"
-               "\n"
-               "Conversion :\n"
-               "  --chars CHAINE       caractères utilisables (défaut : %2) ; vide : « W »\n"
-               "  --in-order           caractères pris dans l'ordre (défaut : au hasard)\n"
-               "  --no-invert          dessine les cases non blanches (défaut : les blanches,\n"
-               "                       comme « 1 / x » coché)\n"
-               "  --width N|auto       largeur en caractères, entier signé de 32 bits\n"
-               "                       (défaut : %3) ;\n"
-               "                       auto : d'après la hauteur donnée et les proportions de\n"
-               "                       la source, sinon la largeur du terminal\n"
-               "  --height N|auto      hauteur en caractères, entier signé de 32 bits\n"
-               "                       (défaut : %4) ;\n"
-               "                       auto : d'après la largeur et les proportions de la source\n"
-               "  --cell-ratio R       hauteur d'un caractère sur sa largeur, pour auto, de 0,1\n"
-               "                       à 100 (défaut : 2)\n"
-               "  --seed N             état du générateur avant le premier tirage, de 0 à\n"
-               "                       4294967295 (défaut : 0)\n"
-               "\n"
-               "Texte :\n"
-               "  --font FAMILLE       police (défaut : %5, ou celle qui la remplace)\n"
-               "  --size PIXELS        taille en pixels, de 1 à %6 (défaut : %7)\n"
-               "  --bold, --italic, --underline, --strikeout\n"
-               "                       gras, italique, souligné, barré\n"
-               "  --align left|center|right\n"
-               "                       alignement des lignes (défaut : left)\n"
-               "\n"
-               "Sortie :\n"
-               "  -o, --output FICHIER écrit dans ce fichier, remplacé seulement une fois complet\n"
-               "                       (défaut, ou « - » : la sortie standard)\n"
-               "  --output-dir DOSSIER une sortie par source, DOSSIER/NOM.txt (ou l'extension du\n"
-               "                       format) ; sans elle, plusieurs sources vont l'une après\n"
-               "                       l'autre sur la sortie standard, séparées d'une ligne vide\n"
-               "  --format FORMAT      text, html (page), svg ou png (image) ; défaut : d'après\n"
-               "                       l'extension du fichier de sortie (.html, .svg, .png),\n"
-               "                       sinon text\n"
-               "  --png-font FAMILLE   police à chasse fixe du PNG (défaut : %9)\n"
-               "  --png-size PIXELS    sa taille, de 1 à 1000 (défaut : %10)\n"
-               "  --crlf               fins de ligne CR LF (défaut : LF), pour le texte\n"
-               "  --ansi               texte lu et écrit en Windows-1252 (défaut : UTF-8) ;\n"
-               "                       --crlf --ansi donne les octets qu'enregistre la fenêtre\n"
-               "  -v, --verbose        indique sur la sortie d'erreur la taille de la source et\n"
-               "                       celle de la grille\n"
-               "  -h, --help           affiche cette aide\n"
-               "  --version            affiche le nom et la version du programme\n"
-               "\n"
-               "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » "
-               "termine\n"
-               "les options.\n"
-               "Un caractère que Windows-1252 n'a pas (Ω, par exemple) est refusé, jamais\n"
-               "remplacé.\n"
-               "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
-               "d'utilisation. Rien n'est écrit quand la conversion échoue.\n")
-        .arg(kMaxTextFileSize / (1024 * 1024))
-        .arg(decodeCodePage(defaults.usableChars))
-        .arg(defaults.width)
-        .arg(defaults.height)
-        .arg(font.family)
-        .arg(kMaxFontPixelSize)
-        .arg(font.pixelSize)
-        .arg(kDefaultWhiteFrom)
-        .arg(PngStyle().family)
-        .arg(PngStyle().pixelSize);
+        "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
+        "        scrivolt-cli [OPTIONS] --text-file FICHIER... [--output-dir DOSSIER]\n"
+        "        scrivolt-cli [OPTIONS] --mask IMAGE... [--output-dir DOSSIER]\n"
+        "        COMMANDE | scrivolt-cli [OPTIONS]\n"
+        "\n"
+        "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
+        "Un genre de source par appel : les mots TEXTE (joints par une espace, en une\n"
+        "ligne), des fichiers texte ou des images ; sans source, le texte est lu sur\n"
+        "l'entrée standard.\n");
+}
+
+QString helpNotes() {
+    return QStringLiteral(
+        "\n"
+        "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » termine\n"
+        "les options.\n"
+        "Un caractère que Windows-1252 n'a pas (Ω, par exemple) est refusé, jamais\n"
+        "remplacé.\n"
+        "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
+        "d'utilisation. Rien n'est écrit quand la conversion échoue.\n");
+}
+
+// The names an option is called by: "-o, --output".
+QString namesOf(const CliOption& option) {
+    return option.shortName.isEmpty() ? option.name
+                                      : option.shortName + QStringLiteral(", ") + option.name;
+}
+
+// One entry of the help: the heading, then the lines in the column of descriptions; beside the
+// heading when it leaves room for a space, else under it.
+QString helpEntry(const QString& heading, const QStringList& lines) {
+    const QString indent(kHelpDescriptionColumn, u' ');
+    QString entry = QStringLiteral("  ") + heading;
+    entry = entry.size() < kHelpDescriptionColumn ? entry.leftJustified(kHelpDescriptionColumn)
+                                                  : entry + u'\n' + indent;
+    return entry + lines.join(u'\n' + indent) + u'\n';
+}
+
+// Every option under its section's title; the rows without help lines are named with the row
+// before them.
+QString helpOptions() {
+    const std::vector<CliOption>& options = cliOptions();
+    QString text;
+    QString section;
+    for (std::size_t at = 0; at < options.size();) {
+        const CliOption& described = options[at];
+        if (described.section != section) {
+            section = described.section;
+            text += u'\n' + section + QStringLiteral(" :\n");
+        }
+        QStringList names{namesOf(described)};
+        for (++at; at < options.size() && options[at].help.isEmpty(); ++at) {
+            names.append(namesOf(options[at]));
+        }
+        QString heading = names.join(QStringLiteral(", "));
+        if (!described.valueName.isEmpty()) {
+            heading += u' ' + described.valueName;
+        }
+        text += helpEntry(heading, described.help);
+    }
+    return text;
+}
+
+}  // namespace
+
+QString helpText() {
+    return helpUsage() + helpOptions() + helpNotes();
 }
 
 }  // namespace scrivolt::cli

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/art_export.h"
+#include "engine/art_formats.h"
 #include "engine/codepage.h"
 #include "engine/grid_fit.h"
 #include "engine/mask_picture.h"
@@ -57,6 +57,31 @@ struct CliOptions {
     bool ansi = false;
 };
 
+// The parser as an option's row sees it: the option's value, read and checked, and the options
+// being filled (cli/options.cpp).
+class OptionReader;
+
+// Reads one option, its value if it takes one, into the options; false on a usage error, which
+// the reader then holds.
+using OptionRead = bool (*)(OptionReader& reader);
+
+// One option of the command line: the parser reads it, and the help shows it, from its row.
+struct CliOption {
+    QString name;       // "--output"
+    QString shortName;  // "-o", or none
+    QString valueName;  // its value as the help names it ("FICHIER", "N|auto"); none for a flag
+    QString section;    // the part of the help that lists it: "Source", "Conversion"...
+    // Its lines in the help, beside its names. None: the row above describes it too, and the
+    // help lists its name there ("--bold, --italic").
+    QStringList help;
+    OptionRead read;
+};
+
+// Every option, in the order of the help. Adding one is a row here (cli/options.cpp); the
+// manual page (data/scrivolt-cli.1) and the bash completion (data/scrivolt-cli.bash-completion)
+// are written by hand, and tests/cli/option_table_test.cpp holds them to the table.
+const std::vector<CliOption>& cliOptions();
+
 struct ParsedCommandLine {
     enum class Outcome { Run, ShowHelp, ShowVersion, UsageError };
     Outcome outcome = Outcome::UsageError;
@@ -79,7 +104,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments);
 // like any other.
 ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments);
 
-// The French help text, for --help.
+// The French help text, for --help: its options written from cliOptions().
 QString helpText();
 
 // The usage error when no source is named and standard input is a terminal.

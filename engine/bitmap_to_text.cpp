@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/char_picker.h"
 #include "engine/internal/grid_mapping.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/raster_source.h"

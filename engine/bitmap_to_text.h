@@ -14,8 +14,10 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 26;
 
 // Appends settings.height lines of settings.width characters to the sink. A cell is inked
 // when "its colour is exactly 0xFFFFFF" differs from "settings.inverse is off"; an inked cell
-// gets picker's NextChar(), any other cell a space. A width of 0 or less gives height empty
-// lines; a height of 0 or less gives no line. A source without pixels leaves the grid white.
+// gets the next character picked from settings.usableChars (CharPicker's NextChar,
+// engine/internal/char_picker.h), any other cell a space. A width of 0 or less gives height
+// empty lines; a height of 0 or less gives no line. A source without pixels leaves the grid
+// white.
 //
 // One-bit source (QImage::Format_Mono or Format_MonoLSB): a cell's colour is the bitwise AND
 // of the colours of all the source pixels of its block. Any other source: a cell takes the

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "engine/mask_picture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +26,7 @@
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/picture_structure.h"
 #include "engine/internal/svg_picture.h"
+#include "engine/text_files.h"
 
 namespace scrivolt {
 
@@ -617,6 +621,43 @@ void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
     }
 }
 
+// The copy of a streamed picture could not be made: the step, the folder, the system's reason.
+[[noreturn]] void failCopying(const QString& step, int systemError) {
+    failLoading(
+        QStringLiteral("impossible %1 sa copie temporaire dans « %2 » : %3")
+            .arg(step, QDir::toNativeSeparators(QDir::tempPath()), describeSystemError(systemError))
+            .toStdString());
+}
+
+// Appends the stream to its end to the open copy, refused past kMaxStreamedPicture bytes.
+void copyStream(QIODevice& input, QTemporaryFile& copy) {
+    QByteArray piece(qsizetype{1} << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 read = input.read(piece.data(), piece.size());
+        if (read < 0) {
+            failLoading("erreur de lecture");
+        }
+        if (read == 0) {
+            break;
+        }
+        total += read;
+        if (total > kMaxStreamedPicture) {
+            failLoading(QStringLiteral("image trop grande (plus de %1 Mio)")
+                            .arg(kMaxStreamedPicture >> 20)
+                            .toStdString());
+        }
+        errno = 0;
+        if (copy.write(piece.constData(), read) != read) {
+            failCopying(QStringLiteral("d'écrire"), errno);
+        }
+    }
+    errno = 0;
+    if (!copy.flush()) {
+        failCopying(QStringLiteral("d'écrire"), errno);
+    }
+}
+
 QImage loadAnyPictureFile(QFile& file) {
     QImage picture = startsAsBitmap(file) ? readBitmap(file)
                      : startsAsSvg(file)  ? readSvgPicture(file)
@@ -629,19 +670,27 @@ QImage loadAnyPictureFile(QFile& file) {
 
 }  // namespace
 
-QImage loadBitmapFile(const QString& path) {
-    if (QFileInfo(path).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) != 0) {
-        failLoading("extension non reconnue (seuls les fichiers .bmp sont lus)");
-    }
-    QFile file(path);
-    openPictureFile(file);
-    return readBitmap(file);
-}
-
 QImage loadAnyPictureFile(const QString& path) {
     QFile file(path);
     openPictureFile(file);
     return loadAnyPictureFile(file);
+}
+
+StreamedPicture::StreamedPicture(QIODevice& input) : mCopy(std::make_unique<QTemporaryFile>()) {
+    mCopy->setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
+    errno = 0;
+    if (!mCopy->open()) {
+        failCopying(QStringLiteral("de créer"), errno);
+    }
+    copyStream(input, *mCopy);
+}
+
+StreamedPicture readStandardInputPicture() {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        failLoading("erreur de lecture");
+    }
+    return StreamedPicture(input);
 }
 
 QImage reduceToOneBit(const QImage& picture, int whiteFrom) {

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The mask picture: loading a picture file and reducing it to one bit per pixel.
+// The mask picture: loading a picture file (or standard input) and reducing it to one bit per
+// pixel, or converting it as it is read.
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <QTemporaryFile>
+#include <QtGlobal>
+#include <memory>
 
 #include "engine/grid_fit.h"
 #include "engine/picker.h"
@@ -11,18 +16,37 @@
 
 namespace scrivolt {
 
-// Loads a bitmap file as the window does: the extension must be "bmp" in any case, the file is
-// read by the BMP reader alone, and a truncated or invalid file fails. Pictures up to
-// 16384 x 16384 pixels of any depth load. A one-bit picture comes back exactly as stored: its
-// bits and its colour table in the file's order (a table of one colour gets black as its
-// second, one of more than two keeps its first two). Throws EPictureLoadError.
-QImage loadBitmapFile(const QString& path);
-
-// Loads any picture kind Qt reads, chosen by content (for the command line), with the same
-// checks for BMP files. An SVG picture (engine/internal/svg_picture.h says which are refused)
-// is drawn over white at the size it declares, within the decoded cost. Throws
-// EPictureLoadError.
+// Loads any picture kind Qt reads, chosen by its content whatever the file's name: the
+// window's mask pictures. A file that is not whole, of any kind, fails; so does a picture of
+// more than 16384 x 16384 pixels or 256 MiB once decoded. A BMP file is read by the engine's
+// own bitmap reader, at any depth; a one-bit picture comes back exactly as stored: its bits and
+// its colour table in the file's order (a table of one colour gets black as its second, one of
+// more than two keeps its first two). An SVG picture (engine/internal/svg_picture.h says which
+// are refused) is drawn over white at the size it declares. Throws EPictureLoadError.
 QImage loadAnyPictureFile(const QString& path);
+
+// The largest picture read from a stream (the command line's standard input).
+inline constexpr qint64 kMaxStreamedPicture = qint64{256} << 20;
+
+// A picture read from a stream, held in a temporary file of its own as long as this lives: the
+// loaders look at a picture's structure again and again, which a pipe cannot give.
+class StreamedPicture {
+public:
+    // Copies the stream to its end, at most kMaxStreamedPicture bytes, into a new file of the
+    // temporary folder. Throws EPictureLoadError: "erreur de lecture", "image trop grande (plus
+    // de 256 Mio)", or the copy's failure with the folder's name and the system's reason
+    // ("impossible d'écrire sa copie temporaire dans « /tmp » : plus de place sur le disque").
+    explicit StreamedPicture(QIODevice& input);
+
+    // The copy, to read as any picture file (PictureFileToArt, pictureMayDrawText...).
+    QString filePath() const { return mCopy->fileName(); }
+
+private:
+    std::unique_ptr<QTemporaryFile> mCopy;
+};
+
+// The picture on the process's standard input, read to its end. Throws EPictureLoadError.
+StreamedPicture readStandardInputPicture();
 
 // Whether the file's content is an SVG picture (plain or gzip), which may draw text and then
 // needs a QGuiApplication for its fonts. Cheap: looks at the first bytes only; false for what
@@ -41,13 +65,12 @@ inline constexpr int kDefaultWhiteFrom = 128;
 QImage reduceToOneBit(const QImage& picture, int whiteFrom = kDefaultWhiteFrom);
 
 // Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path), whiteFrom))
-// does, with
-// the same checks and messages; a one-bit BMP is read row by row as the conversion goes, each
-// byte once, and is never held whole. An SVG picture's declared size is the size fitGrid sees;
-// it is then drawn at that size scaled down, aspect kept, never enlarged, so that each axis
-// holds at most internal::kSvgPixelsPerCell (8) pixels per grid cell, and the art is made from
-// that drawing. Throws EPictureLoadError, or as BitmapToText.
-// fitGrid, when given, may change the grid's size once the picture's size is known.
+// does, with the same checks and messages: the command line's masks. A one-bit BMP is read row
+// by row as the conversion goes, each byte once, and is never held whole. An SVG picture's
+// declared size is the size fitGrid sees; it is then drawn at that size scaled down, aspect
+// kept, never enlarged, so that each axis holds at most internal::kSvgPixelsPerCell (8) pixels
+// per grid cell, and the art is made from that drawing. fitGrid, when given, may change the
+// grid's size once the picture's size is known. Throws EPictureLoadError, or as BitmapToText.
 void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettings& settings,
                       PickGenerator& generator, const LineSink& sink,
                       const GridFitter& fitGrid = {});

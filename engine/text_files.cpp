@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/codepage.h"
-#include "engine/line_breaks.h"
+#include "engine/internal/line_breaks.h"
 
 namespace scrivolt {
 
@@ -41,28 +41,33 @@ void checkReadableKind(const QString& path, TextFileKinds kinds) {
     }
 }
 
-// The failure of the step that just failed, with the error number it left.
-SaveResult failedWith(int systemError) {
-    return SaveResult{false, systemError};
+// The failure of the step that just failed, with the error number it left: no room whatever
+// the step when the system says so, else what the step was.
+SaveResult failedWith(TextSaveFailure step, int systemError) {
+    const bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    return SaveResult{false, noRoom ? TextSaveFailure::NoRoom : step, systemError};
 }
+
+constexpr SaveResult kSaved{true, TextSaveFailure::None, 0};
 
 SaveResult writeInPlace(const QString& path, const TextWriter& writeText) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return failedWith(errno);
+        return failedWith(TextSaveFailure::CannotCreate, errno);
     }
     errno = 0;
     if (!writeText(file)) {
-        return failedWith(errno);
+        return failedWith(TextSaveFailure::WriteFailed, errno);
     }
     // A full device refuses the bytes only when they are flushed.
     errno = 0;
     if (!file.flush()) {
-        return failedWith(errno);
+        return failedWith(TextSaveFailure::WriteFailed, errno);
     }
     file.close();
-    return SaveResult{file.error() == QFileDevice::NoError, 0};
+    return file.error() == QFileDevice::NoError ? kSaved
+                                                : failedWith(TextSaveFailure::WriteFailed, 0);
 }
 
 // Whether the bytes written so far reached the disk: the kernel may accept a write and only
@@ -82,7 +87,7 @@ SaveResult writeThroughTemporaryFile(const QString& path, const TextWriter& writ
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return failedWith(errno);
+        return failedWith(TextSaveFailure::CannotCreate, errno);
     }
     // A short write fails at once; a small one sits in Qt's buffer, and a full disk refuses it
     // only when it is flushed. commit() ignores a failed flush and a failed sync, and would then
@@ -94,13 +99,13 @@ SaveResult writeThroughTemporaryFile(const QString& path, const TextWriter& writ
         // Removes the temporary file: the target stays as it was.
         file.cancelWriting();
         file.commit();
-        return failedWith(failure);
+        return failedWith(TextSaveFailure::WriteFailed, failure);
     }
     errno = 0;
     if (!file.commit()) {
-        return failedWith(errno);
+        return failedWith(TextSaveFailure::WriteFailed, errno);
     }
-    return SaveResult{true, 0};
+    return kSaved;
 }
 
 }  // namespace
@@ -186,13 +191,13 @@ SaveResult saveCodePageText(const QString& path, QStringView text) {
 
 SaveResult saveTextFile(const QString& path, const TextWriter& writeText) {
     if (path.isEmpty()) {
-        return failedWith(ENOENT);
+        return failedWith(TextSaveFailure::CannotCreate, ENOENT);
     }
     // The file the name leads to, through any symbolic links.
     const QFileInfo target(QFileInfo(path).canonicalFilePath());
     if (target.exists() && !target.isFile()) {
         if (target.isDir()) {
-            return failedWith(EISDIR);
+            return failedWith(TextSaveFailure::Folder, EISDIR);
         }
         // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
         return writeInPlace(target.filePath(), writeText);

@@ -54,11 +54,23 @@ QByteArray loadText(QIODevice& device);
 // The same for the process's standard input, read to its end. Throws ETextFileError.
 QByteArray loadStandardInputText();
 
-// The outcome of a save: whether every byte took the file's place and, when not, the system's
-// error number (errno) of the step that failed (ENOSPC, EACCES, EISDIR...), or 0 when the step
-// gave none.
+// Why a save failed, as TextFileFailure says why a read gave no text.
+enum class TextSaveFailure {
+    None,          // saved: every byte took the file's place
+    Folder,        // the name is a folder's
+    CannotCreate,  // the file (or the temporary file beside it) could not be created or opened
+                   // for writing: a missing folder, access refused, a read-only file system...
+    NoRoom,        // no room left: the disk, the quota or the file system's largest file
+                   // (ENOSPC, EDQUOT, EFBIG), at whichever step it was found
+    WriteFailed,   // a write, the sync or the final rename failed otherwise (an I/O error...)
+};
+
+// The outcome of a save: whether every byte took the file's place and, when not, why, with the
+// system's error number (errno) of the step that failed (ENOSPC, EACCES, EISDIR...), or 0 when
+// the step gave none. describeSystemError words that number.
 struct SaveResult {
     bool saved = false;
+    TextSaveFailure failure = TextSaveFailure::None;
     int systemError = 0;
     explicit operator bool() const { return saved; }
 };

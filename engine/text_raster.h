@@ -66,8 +66,8 @@ private:
     std::size_t mNext = 0;
 };
 
-// The lines of CR LF separated text, as splitCrLfLines (engine/line_breaks.h) cuts them,
-// read in place: a final CR LF adds no empty line, an empty text has no line.
+// The lines of CR LF separated text (as a loaded file's text is once its breaks are
+// normalised), read in place: a final CR LF adds no empty line, an empty text has no line.
 class CrLfTextLines final : public TextLineSource {
 public:
     explicit CrLfTextLines(QByteArrayView text) : mText(text) {}

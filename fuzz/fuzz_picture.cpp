@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A picture file through the loader, its reduction to one bit and a conversion at a few grid
-// sizes. The input is written to a temporary .bmp file, as the window would open it.
+// A BMP file through the engine's bitmap reader alone (tests/support/bitmap_file.h), its
+// reduction to one bit and a conversion at a few grid sizes. The input is written to a
+// temporary .bmp file.
 #include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/errors.h"
 #include "engine/mask_picture.h"
 #include "fuzz/convert_at_few_sizes.h"
+#include "tests/support/bitmap_file.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
     try {
-        const QImage mask = scrivolt::reduceToOneBit(scrivolt::loadBitmapFile(file.fileName()));
+        const QImage mask =
+            scrivolt::reduceToOneBit(scrivolt::testing::loadBitmapFile(file.fileName()));
         scrivolt::fuzzing::convertAtFewSizes(mask);
     } catch (const scrivolt::EPictureLoadError&) {
     } catch (const scrivolt::EOutOfResources&) {

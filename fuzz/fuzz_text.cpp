@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/codepage.h"
 #include "engine/errors.h"
-#include "engine/line_breaks.h"
+#include "engine/internal/line_breaks.h"
 #include "engine/text_raster.h"
+#include "tests/support/crlf_lines.h"
 
 namespace {
 

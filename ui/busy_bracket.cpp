@@ -7,7 +7,7 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
-#include "ui/memo.h"
+#include "ui/widgets/memo.h"
 
 TBusyBracket::TBusyBracket(TMemo& output) : mOutput(output) {
     QByteArray codes(256, '\0');

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -16,14 +17,13 @@
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "ui/busy_bracket.h"
-#include "ui/code_page_input.h"
 #include "ui/frm_main_form.h"
-#include "ui/keyboard.h"
-#include "ui/snapping.h"
+#include "ui/widgets/code_page_input.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/snapping.h"
 
 namespace {
 
-constexpr QSize kDesignClient{592, 373};
 constexpr QSize kSmallestWithFrame{450, 230};
 constexpr int kSnapDistance = 25;
 
@@ -54,25 +54,26 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    resize(kDesignClient);
 
     mAnchors = new TAnchorLayout(this);
-    createForm(*this, *mAnchors);
-    imglTabs = {pcInput->tabIcon(0), pcInput->tabIcon(1)};
-    SetUpKeyboard();
+    SetUpKeyboard(createForm(*this, *mAnchors));
     CreateDialogs();
     WireHandlers();
 }
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::SetUpKeyboard() {
+void TfrmMain::SetUpKeyboard(const std::vector<TKeyedButton>& buttons) {
     mKeyboard = new TKeyboard(this, pcMain);
-    mKeyboard->setDefaultButton(tsInput, bbtnConvertText);
-    mKeyboard->setDefaultButton(tsOutput, bbtnSaveResult);
-    mKeyboard->setCancelButton(tsOutput, bbtnRetry);
-    for (QPushButton* button : {bbtnConvertText, bbtnSaveResult, bbtnRetry}) {
-        mKeyboard->addMnemonicButton(button);
+    for (const TKeyedButton& keyed : buttons) {
+        if (keyed.role == TButtonRole::Default) {
+            mKeyboard->setDefaultButton(keyed.page, keyed.button);
+        } else if (keyed.role == TButtonRole::Cancel) {
+            mKeyboard->setCancelButton(keyed.page, keyed.button);
+        }
+        if (keyed.accelerator) {
+            mKeyboard->addMnemonicButton(keyed.button);
+        }
     }
     // Every refusal of a typed or pasted character sounds through the window's beep.
     const auto windowBeep = [this] {

@@ -4,10 +4,11 @@
 //
 // How it is put together:
 //  - The form is one table (frm_main_form.cpp): a row per control with its member, parent,
-//    design geometry at 96 dpi, anchors, caption or page text, hint and picture; the row order
-//    is the creation and the tab order. Every control's objectName is its member's name, and
-//    TAnchorLayout keeps the controls in place as the window is resized. Adding a control takes
-//    a member here and a row there.
+//    design geometry at 96 dpi, anchors, caption or page text, hint, picture, name for
+//    assistive tools, checked state, and a push button's default or cancel role and
+//    accelerator; the row order is the creation and the tab order. Every control's objectName
+//    is its member's name, and TAnchorLayout keeps the controls in place as the window is
+//    resized. Adding a control takes a member here and a row there.
 //  - This class keeps behaviour only: the page flow, the enabled state of Convert and the
 //    result page, the conversions and the keyboard (frm_main.cpp); the file, font, alignment,
 //    clipboard and mask picture commands (frm_main_commands.cpp).
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
@@ -31,22 +31,18 @@
 #include <QWidget>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/settings.h"
-#include "ui/anchors.h"
-#include "ui/desktop.h"
-#include "ui/image.h"
-#include "ui/memo.h"
-#include "ui/page_control.h"
-#include "ui/spin_edit.h"
+#include "ui/widgets/anchors.h"
+#include "ui/widgets/desktop.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/memo.h"
+#include "ui/widgets/page_control.h"
+#include "ui/widgets/spin_edit.h"
 
 class TKeyboard;
-
-// The pictures of the two inner tabs: picture 0 for the text page, 1 for the mask page.
-struct TImageList {
-    QIcon textPage;
-    QIcon maskPage;
-};
+struct TKeyedButton;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -54,14 +50,16 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The components, in the form description's order; each objectName is the member's name.
+    // The components: the controls, made by the form's table (frm_main_form.cpp) in its rows'
+    // order, which is their creation and tab order, and the four dialogs, made by CreateDialogs
+    // (frm_main_commands.cpp). Each objectName is the member's name.
     //
-    // Text boxes (TMemo, see ui/memo.h): textBytes() / setTextBytes(bytes) give and set the
-    // whole text as code page bytes with CR LF breaks (setting redraws once and emits the
+    // Text boxes (TMemo, see ui/widgets/memo.h): textBytes() / setTextBytes(bytes) give and set
+    // the whole text as code page bytes with CR LF breaks (setting redraws once and emits the
     // change event textChanged once, only when the text differs); font() / setFont() the box's
     // font; alignment() / setAlignment() its alignment (no change event). mOutput's textBytes()
     // is every line of art followed by CR LF. imgInput->picture() / setPicture(QImage) hold the
-    // mask. The dialogs are created by CreateDialogs (frm_main_commands.cpp).
+    // mask.
     TPageControl* pcMain;
     TTabSheet* tsInput;
     TTabSheet* tsOutput;
@@ -82,7 +80,6 @@ public:
     QRadioButton* rbContinue;
     QPushButton* bbtnResultCopy;
     QCheckBox* cbRender;
-    TImageList imglTabs;
     TPageControl* pcInput;
     TTabSheet* tsText;
     TMemo* mText2Convert;
@@ -134,10 +131,13 @@ private:
 
     // Creates fdText, otfdtext, stfdText and opdInput, set up for their commands.
     void CreateDialogs();
-    void SetUpKeyboard();
+    // The keyboard presses the buttons as the form's table gives them; the boxes' refusals of
+    // input sound through the window's beep.
+    void SetUpKeyboard(const std::vector<TKeyedButton>& buttons);
     void WireHandlers();
 
-    // Writes the whole text of memo to the file the save dialog confirms (main_commands.cpp).
+    // Writes memo to the file the save dialog confirms (frm_main_commands.cpp): its whole text,
+    // or the result's art in the format of the type chosen there.
     void SaveMemoToFile(TMemo* memo);
     // What the open button and the mask click do once a file is chosen, and what a file
     // dropped on the text box or the mask does.

@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/art_export.h"
+#include "engine/art_formats.h"
 #include "engine/codepage.h"
 #include "engine/errors.h"
 #include "engine/mask_picture.h"
 #include "engine/text_files.h"
-#include "ui/file_dialogs.h"
 #include "ui/frm_main.h"
-#include "ui/load_progress.h"
-#include "ui/message_dlg.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/load_progress.h"
+#include "ui/widgets/message_dlg.h"
 
 namespace {
 
@@ -38,9 +38,13 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// The art the result box holds (each line ended by CR LF) in another format, through the
-// engine's exporters, as the command line writes it.
+// The art the result box holds (each line ended by CR LF) in the format, through the format's
+// exporter, as the command line writes it; text, which has none, is the box's bytes.
 QByteArray exportedArt(scrivolt::ArtFormat format, const QByteArray& box) {
+    const scrivolt::ArtExporter exportArt = scrivolt::artFormatRow(format).exportArt;
+    if (exportArt == nullptr) {
+        return box;
+    }
     std::vector<QByteArray> lines;
     for (qsizetype start = 0; start < box.size();) {
         qsizetype end = box.indexOf("\r\n", start);
@@ -50,17 +54,7 @@ QByteArray exportedArt(scrivolt::ArtFormat format, const QByteArray& box) {
         lines.push_back(box.sliced(start, end - start));
         start = end + 2;
     }
-    switch (format) {
-        case scrivolt::ArtFormat::Html:
-            return scrivolt::exportArtAsHtml(lines);
-        case scrivolt::ArtFormat::Svg:
-            return scrivolt::exportArtAsSvg(lines);
-        case scrivolt::ArtFormat::Png:
-            return scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
-        case scrivolt::ArtFormat::Text:
-            break;
-    }
-    return box;
+    return exportArt(lines, scrivolt::PngStyle{});
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include "engine/codepage.h"
 #include "engine/settings.h"
 #include "engine/text_raster.h"
-#include "ui/anchors.h"
-#include "ui/code_page_input.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/anchors.h"
+#include "ui/widgets/code_page_input.h"
 
 namespace {
 
@@ -40,6 +40,20 @@ constexpr TAnchors kB = TAnchor::Bottom;
 constexpr TAnchors kAll = TAnchor::Left | TAnchor::Top | TAnchor::Right | TAnchor::Bottom;
 constexpr TAnchors kPage = {};  // placed by its page control
 
+// The checked state a radio button, check box or speed button starts with; a speed button
+// given one is checkable.
+enum class TCheck { None, Unchecked, Checked };
+
+TCheck checkedIf(bool checked) {
+    return checked ? TCheck::Checked : TCheck::Unchecked;
+}
+
+// The keyboard presses the button by its underlined letter at once (TKeyedButton).
+constexpr bool kAccelerator = true;
+
+// The text box's alignment at start, which its speed buttons show.
+constexpr scrivolt::TextAlignment kTextAlignment = scrivolt::TextAlignment::Left;
+
 // One control of the form.
 struct TFormRow {
     // Makes the control as a child of parent and keeps it in its member of the form.
@@ -52,11 +66,16 @@ struct TFormRow {
     QString hint;      // tooltip
     const char* icon;  // picture in the resources ("convert": :/icons/convert.svg), or nullptr
     QString spoken;    // what assistive tools call a control that has no caption, hint or label
+    TCheck checked;    // at start
+    TButtonRole role;  // a push button's part on its page: Enter or Escape presses it
+    bool accelerator;  // a push button that its underlined letter presses at once
 
     template <class Control>
     TFormRow(Control* TfrmMain::*member, const char* rowName, const char* parentName, QRect place,
              TAnchors anchoring, QString caption = {}, QString tooltip = {},
-             const char* picture = nullptr, QString accessibleName = {})
+             const char* picture = nullptr, QString accessibleName = {},
+             TCheck checkedAtStart = TCheck::None, TButtonRole buttonRole = TButtonRole::None,
+             bool pressedByLetter = false)
         : create([member](TfrmMain& form, QWidget* parentWidget) -> QWidget* {
               auto* control = new Control(parentWidget);
               form.*member = control;
@@ -69,7 +88,10 @@ struct TFormRow {
           text(std::move(caption)),
           hint(std::move(tooltip)),
           icon(picture),
-          spoken(std::move(accessibleName)) {}
+          spoken(std::move(accessibleName)),
+          checked(checkedAtStart),
+          role(buttonRole),
+          accelerator(pressedByLetter) {}
 };
 
 #define MEMBER(name) &TfrmMain::name, #name
@@ -81,39 +103,45 @@ std::vector<TFormRow> formRows(const scrivolt::ConversionSettings& defaults) {
     const QString width = QString::number(defaults.width);
     const QString height = QString::number(defaults.height);
     const QString inChars = QStringLiteral("en caractères");
+    const TCheck random = checkedIf(defaults.pickMode == scrivolt::PickMode::Random);
+    const TCheck inOrder = checkedIf(defaults.pickMode == scrivolt::PickMode::InOrder);
+    const TCheck inverse = checkedIf(defaults.inverse);
+    const TCheck alignedLeft = checkedIf(kTextAlignment == scrivolt::TextAlignment::Left);
+    const TCheck centred = checkedIf(kTextAlignment == scrivolt::TextAlignment::Center);
+    const TCheck alignedRight = checkedIf(kTextAlignment == scrivolt::TextAlignment::Right);
     // clang-format off
     return {
-    //  member                   parent      left, top, width, height  anchors caption / text                          hint                                   picture         name for assistive tools
-        {MEMBER(pcMain),          "frmMain",  {0, 0, 592, 373},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Données et résultat")},
-        {MEMBER(tsInput),         "pcMain",   kOuterPage,               kPage, QStringLiteral("Données")},
-        {MEMBER(pcInput),         "tsInput",  {2, 0, 579, 250},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Texte ou masque")},
-        {MEMBER(tsText),          "pcInput",  kInnerPage,               kPage, QStringLiteral("Texte"),                    {},                                    "tab-text"},
-        {MEMBER(mText2Convert),   "tsText",   {0, 27, 570, 189},        kAll,  {},                                         QStringLiteral("Texte à convertir")},
-        {MEMBER(bbtnFont),        "tsText",   {549, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Modifier la police"),   "font"},
-        {MEMBER(bbtnSaveText),    "tsText",   {522, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Sauvegarder le texte"), "save"},
-        {MEMBER(bbtnTextLoad),    "tsText",   {495, 5, 21, 21},         kTR,   {},                                         QStringLiteral("Charger un texte"),     "open"},
-        {MEMBER(sbTextRight),     "tsText",   {463, 5, 21, 21},         kTR,   {},                                         {},                                    "align-right",  QStringLiteral("Aligner à droite")},
-        {MEMBER(sbTextCenter),    "tsText",   {436, 5, 21, 21},         kTR,   {},                                         {},                                    "align-center", QStringLiteral("Centrer")},
-        {MEMBER(sbTextLeft),      "tsText",   {409, 5, 21, 21},         kTR,   {},                                         {},                                    "align-left",   QStringLiteral("Aligner à gauche")},
-        {MEMBER(lblText2Convert), "tsText",   {8, 8, 83, 13},           kLT,   QStringLiteral("Texte à convertir")},
-        {MEMBER(tsImage),         "pcInput",  kInnerPage,               kPage, QStringLiteral("Masque"),                   {},                                    "tab-mask"},
-        {MEMBER(pnlImage),        "tsImage",  {0, 0, 571, 218},         kAll,  QStringLiteral("Cliquez pour charger une image en noir et blanc")},
-        {MEMBER(imgInput),        "pnlImage", {1, 1, 569, 216},         kAll,  {},                                         QStringLiteral("Cliquez pour charger une image en 2 couleurs")},
-        {MEMBER(Label1),          "tsInput",  {8, 259, 102, 13},        kLB,   QStringLiteral("Caractères utilisables")},
-        {MEMBER(edChars),         "tsInput",  {116, 256, 272, 21},      kLRB,  chars},
-        {MEMBER(rbShuffle),       "tsInput",  {394, 258, 65, 17},       kRB,   QStringLiteral("Aléatoire")},
-        {MEMBER(rbContinue),      "tsInput",  {465, 258, 66, 17},       kRB,   QStringLiteral("Continue")},
-        {MEMBER(cbRender),        "tsInput",  {538, 258, 41, 17},       kRB,   QStringLiteral("1 / x")},
-        {MEMBER(lblWidth),        "tsInput",  {8, 289, 37, 13},         kLB,   QStringLiteral("Largeur")},
-        {MEMBER(seWidth),         "tsInput",  {57, 286, 286, 22},       kLB,   width,                                      inChars},
-        {MEMBER(lblHeight),       "tsInput",  {349, 289, 39, 13},       kLB,   QStringLiteral("Hauteur")},
-        {MEMBER(seHeight),        "tsInput",  {394, 286, 185, 22},      kLRB,  height,                                     inChars},
-        {MEMBER(bbtnConvertText), "tsInput",  {254, 317, 75, 25},       kB,    QStringLiteral("&Convertir"),               {},                                    "convert"},
-        {MEMBER(tsOutput),        "pcMain",   kOuterPage,               kPage, QStringLiteral("Résultat")},
-        {MEMBER(mOutput),         "tsOutput", {3, 3, 578, 308},         kAll,  {},                                         {},                                    nullptr,        QStringLiteral("Résultat de la conversion")},
-        {MEMBER(bbtnSaveResult),  "tsOutput", {102, 317, 105, 25},      kB,    QStringLiteral("&Sauvegarder"),             {},                                    "save"},
-        {MEMBER(bbtnRetry),       "tsOutput", {377, 317, 105, 25},      kB,    QStringLiteral("&Retenter"),                {},                                    "retry"},
-        {MEMBER(bbtnResultCopy),  "tsOutput", {538, 7, 21, 21},         kTR,   {},                                         {},                                    "copy",         QStringLiteral("Copier le résultat")},
+    //  member                    parent      left, top, width, height anchors caption / text                  hint                                    picture         name for assistive tools            checked role on its page      accelerator
+        {MEMBER(pcMain),          "frmMain",  {0, 0, 592, 373},        kAll,   {},                             {},                                     nullptr,        QStringLiteral("Données et résultat")},
+        {MEMBER(tsInput),         "pcMain",   kOuterPage,              kPage,  QStringLiteral("Données")},
+        {MEMBER(pcInput),         "tsInput",  {2, 0, 579, 250},        kAll,   {},                             {},                                     nullptr,        QStringLiteral("Texte ou masque")},
+        {MEMBER(tsText),          "pcInput",  kInnerPage,              kPage,  QStringLiteral("Texte"),        {},                                     "tab-text"},
+        {MEMBER(mText2Convert),   "tsText",   {0, 27, 570, 189},       kAll,   {},                             QStringLiteral("Texte à convertir")},
+        {MEMBER(bbtnFont),        "tsText",   {549, 5, 21, 21},        kTR,    {},                             QStringLiteral("Modifier la police"),   "font"},
+        {MEMBER(bbtnSaveText),    "tsText",   {522, 5, 21, 21},        kTR,    {},                             QStringLiteral("Sauvegarder le texte"), "save"},
+        {MEMBER(bbtnTextLoad),    "tsText",   {495, 5, 21, 21},        kTR,    {},                             QStringLiteral("Charger un texte"),     "open"},
+        {MEMBER(sbTextRight),     "tsText",   {463, 5, 21, 21},        kTR,    {},                             {},                                     "align-right",  QStringLiteral("Aligner à droite"), alignedRight},
+        {MEMBER(sbTextCenter),    "tsText",   {436, 5, 21, 21},        kTR,    {},                             {},                                     "align-center", QStringLiteral("Centrer"),          centred},
+        {MEMBER(sbTextLeft),      "tsText",   {409, 5, 21, 21},        kTR,    {},                             {},                                     "align-left",   QStringLiteral("Aligner à gauche"), alignedLeft},
+        {MEMBER(lblText2Convert), "tsText",   {8, 8, 83, 13},          kLT,    QStringLiteral("Texte à convertir")},
+        {MEMBER(tsImage),         "pcInput",  kInnerPage,              kPage,  QStringLiteral("Masque"),       {},                                     "tab-mask"},
+        {MEMBER(pnlImage),        "tsImage",  {0, 0, 571, 218},        kAll,   QStringLiteral("Cliquez pour charger une image en noir et blanc")},
+        {MEMBER(imgInput),        "pnlImage", {1, 1, 569, 216},        kAll,   {},                             QStringLiteral("Cliquez pour charger une image en 2 couleurs")},
+        {MEMBER(Label1),          "tsInput",  {8, 259, 102, 13},       kLB,    QStringLiteral("Caractères utilisables")},
+        {MEMBER(edChars),         "tsInput",  {116, 256, 272, 21},     kLRB,   chars},
+        {MEMBER(rbShuffle),       "tsInput",  {394, 258, 65, 17},      kRB,    QStringLiteral("Aléatoire"),    {},                                     nullptr,        {},                                 random},
+        {MEMBER(rbContinue),      "tsInput",  {465, 258, 66, 17},      kRB,    QStringLiteral("Continue"),     {},                                     nullptr,        {},                                 inOrder},
+        {MEMBER(cbRender),        "tsInput",  {538, 258, 41, 17},      kRB,    QStringLiteral("1 / x"),        {},                                     nullptr,        {},                                 inverse},
+        {MEMBER(lblWidth),        "tsInput",  {8, 289, 37, 13},        kLB,    QStringLiteral("Largeur")},
+        {MEMBER(seWidth),         "tsInput",  {57, 286, 286, 22},      kLB,    width,                          inChars},
+        {MEMBER(lblHeight),       "tsInput",  {349, 289, 39, 13},      kLB,    QStringLiteral("Hauteur")},
+        {MEMBER(seHeight),        "tsInput",  {394, 286, 185, 22},     kLRB,   height,                         inChars},
+        {MEMBER(bbtnConvertText), "tsInput",  {254, 317, 75, 25},      kB,     QStringLiteral("&Convertir"),   {},                                     "convert",      {},                                 {},     TButtonRole::Default, kAccelerator},
+        {MEMBER(tsOutput),        "pcMain",   kOuterPage,              kPage,  QStringLiteral("Résultat")},
+        {MEMBER(mOutput),         "tsOutput", {3, 3, 578, 308},        kAll,   {},                             {},                                     nullptr,        QStringLiteral("Résultat de la conversion")},
+        {MEMBER(bbtnSaveResult),  "tsOutput", {102, 317, 105, 25},     kB,     QStringLiteral("&Sauvegarder"), {},                                     "save",         {},                                 {},     TButtonRole::Default, kAccelerator},
+        {MEMBER(bbtnRetry),       "tsOutput", {377, 317, 105, 25},     kB,     QStringLiteral("&Retenter"),    {},                                     "retry",        {},                                 {},     TButtonRole::Cancel,  kAccelerator},
+        {MEMBER(bbtnResultCopy),  "tsOutput", {538, 7, 21, 21},        kTR,    {},                             {},                                     "copy",         QStringLiteral("Copier le résultat")},
     };
     // clang-format on
 }
@@ -208,6 +236,34 @@ void applyTextAndPicture(QWidget* control, const TFormRow& row) {
     }
 }
 
+// The row's checked state and, for a default button, its look.
+void applyCheckedStateAndRole(QWidget* control, const TFormRow& row) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (button == nullptr) {
+        return;
+    }
+    if (row.checked != TCheck::None) {
+        button->setCheckable(true);  // a speed button; radio buttons and check boxes already are
+        button->setChecked(row.checked == TCheck::Checked);
+    }
+    auto* push = qobject_cast<QPushButton*>(control);
+    if (push != nullptr && row.role == TButtonRole::Default) {
+        push->setDefault(true);
+    }
+}
+
+// The page of the outer page control that holds control.
+TTabSheet* outerPageOf(const TfrmMain& form, const QWidget* control) {
+    for (QWidget* holder = control->parentWidget(); holder != nullptr;
+         holder = holder->parentWidget()) {
+        auto* page = qobject_cast<TTabSheet*>(holder);
+        if (page != nullptr && form.pcMain->indexOf(page) >= 0) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
 // Makes one row's control. A page joins its page control at once, so that the controls made
 // after it follow it in the focus chain.
 QWidget* createRow(TfrmMain& form, const TFormRow& row, QWidget* parent, QSize designParent,
@@ -227,6 +283,7 @@ QWidget* createRow(TfrmMain& form, const TFormRow& row, QWidget* parent, QSize d
         control->setToolTip(row.hint);
     }
     applyTextAndPicture(control, row);
+    applyCheckedStateAndRole(control, row);
     nameForAssistiveTools(control, spokenName(control, row));
     return control;
 }
@@ -239,22 +296,18 @@ void setUpParticularControls(TfrmMain& form) {
     form.pcInput->setIconSize({16, 16});
 
     form.bbtnConvertText->setEnabled(false);
-    form.bbtnConvertText->setDefault(true);
-    form.bbtnSaveResult->setDefault(true);
     form.bbtnResultCopy->raise();  // over the result box's upper right corner
 
     auto* alignment = new QButtonGroup(&form);
     alignment->setExclusive(true);
     for (QToolButton* button : {form.sbTextLeft, form.sbTextCenter, form.sbTextRight}) {
-        button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         alignment->addButton(button);
     }
-    form.sbTextLeft->setChecked(true);
 
     form.mText2Convert->setTabChangesFocus(true);
-    form.mText2Convert->setAlignment(scrivolt::TextAlignment::Left);
+    form.mText2Convert->setAlignment(kTextAlignment);
     form.mOutput->setReadOnly(true);
     form.mOutput->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     form.mOutput->setFocusPolicy(Qt::StrongFocus);
@@ -285,18 +338,21 @@ void setUpParticularControls(TfrmMain& form) {
 
 }  // namespace
 
-void createForm(TfrmMain& form, TAnchorLayout& anchors) {
-    const scrivolt::ConversionSettings defaults;
+std::vector<TKeyedButton> createForm(TfrmMain& form, TAnchorLayout& anchors) {
+    form.resize(kDesignClient);
     std::map<QString, QWidget*> made{{QStringLiteral("frmMain"), &form}};
     std::map<QWidget*, QSize> clientAtDesign{{&form, kDesignClient}};
-    for (const TFormRow& row : formRows(defaults)) {
+    std::vector<TKeyedButton> keyed;
+    for (const TFormRow& row : formRows(scrivolt::ConversionSettings())) {
         QWidget* parent = made.at(QString::fromLatin1(row.parent));
         QWidget* control = createRow(form, row, parent, clientAtDesign[parent], anchors);
         made[QString::fromLatin1(row.name)] = control;
         clientAtDesign[control] = row.design.size();
+        auto* button = qobject_cast<QPushButton*>(control);
+        if (button != nullptr && (row.role != TButtonRole::None || row.accelerator)) {
+            keyed.push_back({button, outerPageOf(form, button), row.role, row.accelerator});
+        }
     }
-    form.rbShuffle->setChecked(defaults.pickMode == scrivolt::PickMode::Random);
-    form.rbContinue->setChecked(defaults.pickMode == scrivolt::PickMode::InOrder);
-    form.cbRender->setChecked(defaults.inverse);
     setUpParticularControls(form);
+    return keyed;
 }

@@ -417,34 +417,20 @@ SvgStructure walkDocument(const QByteArray& document) {
     return structure;
 }
 
-// The work of drawing the whole document: each element counts 1 plus the work of its children
-// and of what it references (an id shared by several elements counts as the largest of them).
-// Refuses loops of references, and stops counting past kMaxSvgWork.
-std::int64_t countWork(const SvgStructure& structure) {
-    // Elements come first, then one node per referenced id, whose edges go to its elements.
-    const auto elements = static_cast<std::int64_t>(structure.parents.size());
-    QHash<QString, std::int64_t> idNodes;
-    std::vector<const std::vector<std::int32_t>*> idElements;
-    std::vector<std::vector<std::int64_t>> edges(static_cast<std::size_t>(elements));
-    for (std::int64_t element = 1; element < elements; ++element) {
-        edges[static_cast<std::size_t>(structure.parents[static_cast<std::size_t>(element)])]
-            .push_back(element);
-    }
-    for (const auto& [element, id] : structure.references) {
-        const auto found = structure.elementsById.constFind(id);
-        if (found == structure.elementsById.constEnd()) {
-            continue;  // names nothing: Qt draws nothing for it
-        }
-        auto node = idNodes.constFind(id);
-        if (node == idNodes.constEnd()) {
-            node = idNodes.insert(id, elements + static_cast<std::int64_t>(idElements.size()));
-            idElements.push_back(&found.value());
-        }
-        edges[static_cast<std::size_t>(element)].push_back(node.value());
-    }
-    const auto nodes = static_cast<std::size_t>(elements) + idElements.size();
-    const auto edgesOf = [&](std::int64_t node, std::size_t index, std::int64_t& target) {
-        if (node < elements) {
+// What the work of drawing the document is counted on: the elements first, then one node per
+// referenced id. An element's edges go to its children and to the ids it references, an id's
+// to the elements that carry it.
+struct WorkGraph {
+    std::int64_t elements = 0;
+    std::vector<std::vector<std::int64_t>> edges;              // of the elements
+    std::vector<const std::vector<std::int32_t>*> idElements;  // of the ids
+
+    std::size_t nodes() const { return edges.size() + idElements.size(); }
+    bool isElement(std::int64_t node) const { return node < elements; }
+
+    // The index-th edge of node, into target; false past its last.
+    bool edge(std::int64_t node, std::size_t index, std::int64_t& target) const {
+        if (isElement(node)) {
             const auto& list = edges[static_cast<std::size_t>(node)];
             if (index >= list.size()) {
                 return false;
@@ -458,26 +444,71 @@ std::int64_t countWork(const SvgStructure& structure) {
         }
         target = list[index];
         return true;
-    };
-    const auto failCounted = [] {
-        failTooComplex(QStringLiteral("plus de %1 éléments à dessiner, références comprises")
-                           .arg(kMaxSvgWork));
-    };
+    }
+};
 
+WorkGraph buildWorkGraph(const SvgStructure& structure) {
+    WorkGraph graph;
+    graph.elements = static_cast<std::int64_t>(structure.parents.size());
+    graph.edges.resize(static_cast<std::size_t>(graph.elements));
+    for (std::int64_t element = 1; element < graph.elements; ++element) {
+        graph.edges[static_cast<std::size_t>(structure.parents[static_cast<std::size_t>(element)])]
+            .push_back(element);
+    }
+    QHash<QString, std::int64_t> idNodes;
+    for (const auto& [element, id] : structure.references) {
+        const auto found = structure.elementsById.constFind(id);
+        if (found == structure.elementsById.constEnd()) {
+            continue;  // names nothing: Qt draws nothing for it
+        }
+        auto node = idNodes.constFind(id);
+        if (node == idNodes.constEnd()) {
+            node = idNodes.insert(
+                id, graph.elements + static_cast<std::int64_t>(graph.idElements.size()));
+            graph.idElements.push_back(&found.value());
+        }
+        graph.edges[static_cast<std::size_t>(element)].push_back(node.value());
+    }
+    return graph;
+}
+
+[[noreturn]] void failTooMuchWork() {
+    failTooComplex(
+        QStringLiteral("plus de %1 éléments à dessiner, références comprises").arg(kMaxSvgWork));
+}
+
+// A node's count once one more target is counted: an element adds the target's work, an id
+// keeps the largest of its elements'. Stops past kMaxSvgWork.
+std::int64_t countTarget(const WorkGraph& graph, std::int64_t node, std::int64_t counted,
+                         std::int64_t targetWork) {
+    const std::int64_t sum =
+        graph.isElement(node) ? counted + targetWork : std::max(counted, targetWork);
+    if (sum > kMaxSvgWork) {
+        failTooMuchWork();
+    }
+    return sum;
+}
+
+// The work of drawing the whole document: each element counts 1 plus the work of its children
+// and of what it references (an id shared by several elements counts as the largest of them).
+// Refuses loops of references, and stops counting past kMaxSvgWork. The graph is walked depth
+// first from the root, without recursion.
+std::int64_t countWork(const SvgStructure& structure) {
+    const WorkGraph graph = buildWorkGraph(structure);
     enum class State : unsigned char { New, Open, Done };
-    std::vector<State> state(nodes, State::New);
-    std::vector<std::int64_t> work(nodes, 0);
+    std::vector<State> state(graph.nodes(), State::New);
+    std::vector<std::int64_t> work(graph.nodes(), 0);
     struct Frame {
         std::int64_t node;
         std::size_t next;
-        std::int64_t sum;  // of the targets so far (their largest, for an id)
+        std::int64_t counted;  // of the targets so far (their largest, for an id)
     };
     std::vector<Frame> stack{{0, 0, 0}};
     state[0] = State::Open;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         std::int64_t target = 0;
-        if (edgesOf(frame.node, frame.next, target)) {
+        if (graph.edge(frame.node, frame.next, target)) {
             ++frame.next;
             const auto at = static_cast<std::size_t>(target);
             if (state[at] == State::Open) {
@@ -486,29 +517,21 @@ std::int64_t countWork(const SvgStructure& structure) {
             if (state[at] == State::New) {
                 state[at] = State::Open;
                 stack.push_back({target, 0, 0});
-                continue;
-            }
-            frame.sum =
-                frame.node < elements ? frame.sum + work[at] : std::max(frame.sum, work[at]);
-            if (frame.sum > kMaxSvgWork) {
-                failCounted();
+            } else {
+                frame.counted = countTarget(graph, frame.node, frame.counted, work[at]);
             }
             continue;
         }
         const auto at = static_cast<std::size_t>(frame.node);
-        work[at] = frame.node < elements ? frame.sum + 1 : frame.sum;
+        work[at] = graph.isElement(frame.node) ? frame.counted + 1 : frame.counted;
         if (work[at] > kMaxSvgWork) {
-            failCounted();
+            failTooMuchWork();
         }
         state[at] = State::Done;
         stack.pop_back();
         if (!stack.empty()) {
             Frame& parent = stack.back();
-            parent.sum =
-                parent.node < elements ? parent.sum + work[at] : std::max(parent.sum, work[at]);
-            if (parent.sum > kMaxSvgWork) {
-                failCounted();
-            }
+            parent.counted = countTarget(graph, parent.node, parent.counted, work[at]);
         }
     }
     return work[0];

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The text rasteriser's parts: the measure and drawing of a line, and the raster's layout.
+// The text rasteriser's parts: the measure and drawing of a line, the raster's size and where
+// a line starts in it.
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QFont>
 #include <QImage>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/text_raster.h"
 
@@ -68,22 +66,6 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// A non-empty line placed in the raster: its cell is [x, x + width) x [y, y + height).
-struct PlacedLine {
-    std::size_t sourceIndex = 0;
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-// The raster's size and where each non-empty line goes, in drawing order.
-struct TextRasterLayout {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<PlacedLine> lines;
-};
-
 // The raster's size: W the widest line, H the sum of the heights. Reads the source once.
 struct TextRasterExtent {
     std::int64_t width = 0;
@@ -95,10 +77,5 @@ TextRasterExtent measureTextRaster(TextLineSource& lines, const TextLineRenderer
 // floor((W - w) / 2).
 std::int64_t alignedLineX(TextAlignment alignment, std::int64_t rasterWidth,
                           std::int64_t lineWidth);
-
-// The width, height and draw passes' positions of held lines, from the two above: each line
-// aligned under the previous ones.
-TextRasterLayout layOutTextRaster(const std::vector<QByteArray>& lines,
-                                  const TextLineRenderer& renderer, TextAlignment alignment);
 
 }  // namespace scrivolt::internal

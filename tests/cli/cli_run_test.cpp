@@ -25,11 +25,11 @@
 
 #include "engine/bitmap_to_text.h"
 #include "engine/codepage.h"
-#include "engine/line_breaks.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/engine_rules.h"
 #include "tests/support/full_disk.h"
 
 namespace scrivolt {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,197 +57,222 @@ TEST_P(ParseRunTest, SetsTheOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
-                         ::testing::Values(
-                             RunCase{"WordsJoinedBySingleSpaces",
-                                     argumentsOf({"un", "deux  trois", "", "é"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.words, QStringLiteral("un deux  trois  é"));
-                                     }},
-                             RunCase{"WordsAroundOptions",
-                                     argumentsOf({"un", "--width", "3", "deux"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.words, QStringLiteral("un deux"));
-                                         EXPECT_EQ(o.width, 3);
-                                     }},
-                             RunCase{"DoubleDashEndsOptions",
-                                     argumentsOf({"--", "--width", "-x", "-"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.words, QStringLiteral("--width -x -"));
-                                         EXPECT_EQ(o.width, 80);
-                                     }},
-                             RunCase{"LoneDashIsAWord", argumentsOf({"-"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.words, QStringLiteral("-"));
-                                     }},
-                             RunCase{"EmptyWordIsAText", argumentsOf({""}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.source, SourceKind::Words);
-                                         EXPECT_EQ(o.words, QString());
-                                     }},
-                             // No source: the text is standard input (the program refuses a
-                             // terminal there).
-                             RunCase{"NoSourceReadsStandardInput",
-                                     {},
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.source, SourceKind::TextFile);
-                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                                         EXPECT_TRUE(o.sourceImplied);
-                                     }},
-                             RunCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_TRUE(o.sourceImplied);
-                                         EXPECT_EQ(o.width, 3);
-                                     }},
-                             RunCase{"NamedStandardInputIsNotImplied",
-                                     argumentsOf({"--text-file", "-"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                                         EXPECT_FALSE(o.sourceImplied);
-                                     }},
-                             RunCase{"MaskFromStandardInput", argumentsOf({"--mask", "-"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.source, SourceKind::Mask);
-                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                                     }},
-                             RunCase{"Threshold",
-                                     argumentsOf({"--threshold", "0", "--mask", "a.png"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
-                             RunCase{"ThresholdDefault", argumentsOf({"x"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
-                             RunCase{"WidthAuto", argumentsOf({"--width", "auto", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_TRUE(o.widthAuto);
-                                         EXPECT_FALSE(o.heightAuto);
-                                         EXPECT_FALSE(o.heightGiven);
-                                     }},
-                             RunCase{"HeightAutoInline", argumentsOf({"--height=auto", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_TRUE(o.heightAuto);
-                                         EXPECT_TRUE(o.heightGiven);
-                                     }},
-                             RunCase{"LaterNumberUndoesAuto",
-                                     argumentsOf({"--width", "auto", "--width", "9", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_FALSE(o.widthAuto);
-                                         EXPECT_EQ(o.width, 9);
-                                     }},
-                             RunCase{
-                                 "CellRatioWithAComma", argumentsOf({"--cell-ratio", "1,5", "x"}),
-                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 1.5); }},
-                             RunCase{
-                                 "CellRatioAtItsLowerBound",
-                                 argumentsOf({"--cell-ratio", "0,1", "x"}),
-                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 0.1); }},
-                             RunCase{
-                                 "CellRatioWithAPoint", argumentsOf({"--cell-ratio=2.25", "x"}),
-                                 [](const CliOptions& o) { EXPECT_DOUBLE_EQ(o.cellRatio, 2.25); }},
-                             RunCase{"Verbose", argumentsOf({"-v", "x"}),
-                                     [](const CliOptions& o) { EXPECT_TRUE(o.verbose); }},
-                             RunCase{"FormatAndPngStyle",
-                                     argumentsOf({"--format", "png", "--png-font", "Mono",
-                                                  "--png-size", "20", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.format, ArtFormat::Png);
-                                         EXPECT_EQ(o.pngStyle.family, QStringLiteral("Mono"));
-                                         EXPECT_EQ(o.pngStyle.pixelSize, 20);
-                                         EXPECT_EQ(chosenFormat(o), ArtFormat::Png);
-                                     }},
-                             RunCase{
-                                 "FormatFromTheOutputsExtension", argumentsOf({"-o", "a.SVG", "x"}),
-                                 [](const CliOptions& o) {
-                                     EXPECT_FALSE(o.format.has_value());
-                                     EXPECT_EQ(chosenFormat(o), ArtFormat::Svg);
-                                 }},
-                             RunCase{
-                                 "MaskBatch",
-                                 argumentsOf({"--mask", "a.png", "--width", "3", "b.bmp", "c.jpg"}),
-                                 [](const CliOptions& o) {
-                                     EXPECT_EQ(o.source, SourceKind::Mask);
-                                     EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
-                                     EXPECT_EQ(o.sourcePaths,
-                                               (QStringList{QStringLiteral("a.png"),
-                                                            QStringLiteral("b.bmp"),
-                                                            QStringLiteral("c.jpg")}));
-                                     EXPECT_EQ(o.width, 3);
-                                 }},
-                             RunCase{"TextFileBatchIntoAFolder",
-                                     argumentsOf({"--text-file",
-                                                  "a.txt", "b.txt", "--output-dir", "d"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.sourcePaths.size(), 2);
-                                         EXPECT_EQ(o.outputDirectory, QStringLiteral("d"));
-                                     }},
-                             RunCase{"OutputDashIsStandardOutput", argumentsOf({"-o", "-", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_FALSE(o.outputPath.has_value());
-                                     }},
-                             RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.source, SourceKind::Mask);
-                                         EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
-                                     }},
-                             RunCase{"TextFileStandardInput", argumentsOf({"--text-file=-"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.source, SourceKind::TextFile);
-                                         EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
-                                     }},
-                             RunCase{"CharsEmpty", argumentsOf({"--chars", "", "x"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
-                             RunCase{"CharsInlineEmpty", argumentsOf({"--chars=", "x"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.chars, QString()); }},
-                             RunCase{"CharsStartingWithDash", argumentsOf({"--chars", "-=€", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.chars, QStringLiteral("-=€"));
-                                     }},
-                             RunCase{"CharsWithEquals", argumentsOf({"--chars==a", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.chars, QStringLiteral("=a"));
-                                     }},
-                             RunCase{"Flags",
-                                     argumentsOf({"--in-order", "--no-invert", "--crlf", "--ansi",
-                                                  "--bold", "--italic", "--underline",
-                                                  "--strikeout", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.pickMode, PickMode::InOrder);
-                                         EXPECT_FALSE(o.inverse);
-                                         EXPECT_TRUE(o.crlf && o.ansi);
-                                         EXPECT_TRUE(o.font.bold && o.font.italic &&
-                                                     o.font.underline && o.font.strikeout);
-                                     }},
-                             RunCase{"NegativeAndZeroSizes",
-                                     argumentsOf({"--width", "-5", "--height=0", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.width, -5);
-                                         EXPECT_EQ(o.height, 0);
-                                     }},
-                             RunCase{"SizeLimits",
-                                     argumentsOf({"--width", "-2147483648", "--height",
-                                                  "+2147483647", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.width, INT32_MIN);
-                                         EXPECT_EQ(o.height, INT32_MAX);
-                                     }},
-                             RunCase{"LastValueWins",
-                                     argumentsOf({"--width", "3", "--width", "4", "x"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.width, 4); }},
-                             RunCase{"LargestSeed", argumentsOf({"--seed", "4294967295", "x"}),
-                                     [](const CliOptions& o) { EXPECT_EQ(o.seed, 4294967295u); }},
-                             RunCase{"Font",
-                                     argumentsOf({"--font", "DejaVu Serif", "--size", "200",
-                                                  "--align", "right", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.font.family, QStringLiteral("DejaVu Serif"));
-                                         EXPECT_EQ(o.font.pixelSize, 200);
-                                         EXPECT_EQ(o.alignment, TextAlignment::Right);
-                                     }},
-                             RunCase{"AlignCenter", argumentsOf({"--align=center", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.alignment, TextAlignment::Center);
-                                     }},
-                             RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
-                                     [](const CliOptions& o) {
-                                         EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
-                                     }}),
+                         ::
+                             testing::
+                                 Values(
+                                     RunCase{"WordsJoinedBySingleSpaces",
+                                             argumentsOf({"un", "deux  trois", "", "é"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.words,
+                                                           QStringLiteral("un deux  trois  é"));
+                                             }},
+                                     RunCase{"WordsAroundOptions",
+                                             argumentsOf({"un", "--width", "3", "deux"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.words, QStringLiteral("un deux"));
+                                                 EXPECT_EQ(o.width, 3);
+                                             }},
+                                     RunCase{"DoubleDashEndsOptions",
+                                             argumentsOf({"--", "--width", "-x", "-"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.words, QStringLiteral("--width -x -"));
+                                                 EXPECT_EQ(o.width, 80);
+                                             }},
+                                     RunCase{"LoneDashIsAWord", argumentsOf({"-"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.words, QStringLiteral("-"));
+                                             }},
+                                     RunCase{"EmptyWordIsAText", argumentsOf({""}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::Words);
+                                                 EXPECT_EQ(o.words, QString());
+                                             }},
+                                     // No source: the text is standard input (the program refuses a
+                                     // terminal there).
+                                     RunCase{"NoSourceReadsStandardInput",
+                                             {},
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::TextFile);
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                                 EXPECT_TRUE(o.sourceImplied);
+                                             }},
+                                     RunCase{"OptionsButNoSource", argumentsOf({"--width", "3"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.sourceImplied);
+                                                 EXPECT_EQ(o.width, 3);
+                                             }},
+                                     RunCase{"NamedStandardInputIsNotImplied",
+                                             argumentsOf({"--text-file", "-"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                                 EXPECT_FALSE(o.sourceImplied);
+                                             }},
+                                     RunCase{"MaskFromStandardInput", argumentsOf({"--mask", "-"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::Mask);
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                             }},
+                                     RunCase{
+                                         "Threshold",
+                                         argumentsOf({"--threshold", "0", "--mask", "a.png"}),
+                                         [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
+                                     RunCase{
+                                         "ThresholdDefault", argumentsOf({"x"}),
+                                         [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
+                                     RunCase{"WidthAuto", argumentsOf({"--width", "auto", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.widthAuto);
+                                                 EXPECT_FALSE(o.heightAuto);
+                                                 EXPECT_FALSE(o.heightGiven);
+                                             }},
+                                     RunCase{"HeightAutoInline",
+                                             argumentsOf({"--height=auto", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.heightAuto);
+                                                 EXPECT_TRUE(o.heightGiven);
+                                             }},
+                                     RunCase{"LaterNumberUndoesAuto",
+                                             argumentsOf({"--width", "auto", "--width", "9", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_FALSE(o.widthAuto);
+                                                 EXPECT_EQ(o.width, 9);
+                                             }},
+                                     RunCase{"CellRatioWithAComma",
+                                             argumentsOf({"--cell-ratio", "1,5", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_DOUBLE_EQ(o.cellRatio, 1.5);
+                                             }},
+                                     RunCase{"CellRatioAtItsLowerBound",
+                                             argumentsOf({"--cell-ratio", "0,1", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_DOUBLE_EQ(o.cellRatio, 0.1);
+                                             }},
+                                     RunCase{"CellRatioWithAPoint",
+                                             argumentsOf({"--cell-ratio=2.25", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_DOUBLE_EQ(o.cellRatio, 2.25);
+                                             }},
+                                     RunCase{"Verbose", argumentsOf({"-v", "x"}),
+                                             [](const CliOptions& o) { EXPECT_TRUE(o.verbose); }},
+                                     RunCase{"FormatAndPngStyle",
+                                             argumentsOf({"--format", "png",
+                                                          "--png-font", "Mono", "--png-size", "20",
+                                                          "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.format, ArtFormat::Png);
+                                                 EXPECT_EQ(o.pngStyle.family,
+                                                           QStringLiteral("Mono"));
+                                                 EXPECT_EQ(o.pngStyle.pixelSize, 20);
+                                                 EXPECT_EQ(chosenFormat(o), ArtFormat::Png);
+                                             }},
+                                     RunCase{
+                                         "FormatFromTheOutputsExtension",
+                                         argumentsOf({"-o", "a.SVG", "x"}),
+                                         [](const CliOptions& o) {
+                                             EXPECT_FALSE(o.format.has_value());
+                                             EXPECT_EQ(chosenFormat(o), ArtFormat::Svg);
+                                         }},
+                                     RunCase{"MaskBatch",
+                                             argumentsOf({"--mask", "a.png", "--width",
+                                                          "3", "b.bmp", "c.jpg"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::Mask);
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
+                                                 EXPECT_EQ(o.sourcePaths,
+                                                           (QStringList{QStringLiteral("a.png"),
+                                                                        QStringLiteral("b.bmp"),
+                                                                        QStringLiteral("c.jpg")}));
+                                                 EXPECT_EQ(o.width, 3);
+                                             }},
+                                     RunCase{"TextFileBatchIntoAFolder",
+                                             argumentsOf({"--text-file", "a.txt",
+                                                          "b.txt", "--output-dir", "d"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.sourcePaths.size(), 2);
+                                                 EXPECT_EQ(o.outputDirectory, QStringLiteral("d"));
+                                             }},
+                                     RunCase{"OutputDashIsStandardOutput",
+                                             argumentsOf({"-o", "-", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_FALSE(o.outputPath.has_value());
+                                             }},
+                                     RunCase{"Mask", argumentsOf({"--mask", "a.png"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::Mask);
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("a.png"));
+                                             }},
+                                     RunCase{"TextFileStandardInput",
+                                             argumentsOf({"--text-file=-"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::TextFile);
+                                                 EXPECT_EQ(o.sourcePath, QStringLiteral("-"));
+                                             }},
+                                     RunCase{"CharsEmpty", argumentsOf({"--chars", "", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.chars, QString());
+                                             }},
+                                     RunCase{"CharsInlineEmpty", argumentsOf({"--chars=", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.chars, QString());
+                                             }},
+                                     RunCase{"CharsStartingWithDash",
+                                             argumentsOf({"--chars", "-=€", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.chars, QStringLiteral("-=€"));
+                                             }},
+                                     RunCase{"CharsWithEquals", argumentsOf({"--chars==a", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.chars, QStringLiteral("=a"));
+                                             }},
+                                     RunCase{"Flags",
+                                             argumentsOf({"--in-order", "--no-invert", "--crlf",
+                                                          "--ansi", "--bold", "--italic",
+                                                          "--underline", "--strikeout", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.pickMode, PickMode::InOrder);
+                                                 EXPECT_FALSE(o.inverse);
+                                                 EXPECT_TRUE(o.crlf && o.ansi);
+                                                 EXPECT_TRUE(o.font.bold && o.font.italic &&
+                                                             o.font.underline && o.font.strikeout);
+                                             }},
+                                     RunCase{"NegativeAndZeroSizes",
+                                             argumentsOf({"--width", "-5", "--height=0", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.width, -5);
+                                                 EXPECT_EQ(o.height, 0);
+                                             }},
+                                     RunCase{"SizeLimits",
+                                             argumentsOf({"--width", "-2147483648", "--height",
+                                                          "+2147483647", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.width, INT32_MIN);
+                                                 EXPECT_EQ(o.height, INT32_MAX);
+                                             }},
+                                     RunCase{"LastValueWins",
+                                             argumentsOf({"--width", "3", "--width", "4", "x"}),
+                                             [](const CliOptions& o) { EXPECT_EQ(o.width, 4); }},
+                                     RunCase{"LargestSeed",
+                                             argumentsOf({"--seed", "4294967295", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.seed, 4294967295u);
+                                             }},
+                                     RunCase{"Font",
+                                             argumentsOf({"--font", "DejaVu Serif", "--size", "200",
+                                                          "--align", "right", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.font.family,
+                                                           QStringLiteral("DejaVu Serif"));
+                                                 EXPECT_EQ(o.font.pixelSize, 200);
+                                                 EXPECT_EQ(o.alignment, TextAlignment::Right);
+                                             }},
+                                     RunCase{"AlignCenter", argumentsOf({"--align=center", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.alignment, TextAlignment::Center);
+                                             }},
+                                     RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
+                                             }}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct ErrorCase {
@@ -396,6 +422,24 @@ TEST(ParseCommandLineTest, HelpNamesEveryOption) {
           "--bold",   "--italic",    "--underline", "--strikeout", "--align",
           "--output", "--crlf",      "--ansi",      "--help",      "--version"}) {
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
+    }
+    // Every option of the table, by each of its names, in the help's column of names: a line
+    // that begins with options ("  -o, --output FICHIER"), the name whole ("--size" is not in
+    // "--png-size").
+    QStringList headings;
+    for (const QString& line : help.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("  -"))) {
+            headings.append(line);
+        }
+    }
+    for (const CliOption& option : cliOptions()) {
+        for (const QString& name : {option.name, option.shortName}) {
+            const QRegularExpression whole(QStringLiteral("(?<![\\w-])") +
+                                           QRegularExpression::escape(name) +
+                                           QStringLiteral("(?![\\w-])"));
+            EXPECT_TRUE(name.isEmpty() || whole.match(headings.join(u'\n')).hasMatch())
+                << name.toStdString();
+        }
     }
 }
 

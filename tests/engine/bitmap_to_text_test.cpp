@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/char_picker.h"
 #include "engine/internal/grid_mapping.h"
 #include "engine/internal/raster_source.h"
 

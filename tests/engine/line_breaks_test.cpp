@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "engine/line_breaks.h"
+#include "engine/internal/line_breaks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/text_raster.h"
+#include "tests/support/crlf_lines.h"
 
 namespace scrivolt {
 namespace {

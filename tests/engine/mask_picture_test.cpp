@@ -18,12 +18,14 @@
 
 #include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/support/bmp_fixture.h"
 
 namespace scrivolt {
 namespace {
 
 using testing::BmpLayout;
+using testing::loadBitmapFile;
 using testing::makeBmp;
 using testing::oneBitLayout;
 using testing::trueColourLayout;
@@ -68,7 +70,7 @@ std::string loadFailure(const std::function<QImage()>& load) {
 
 const BmpLayout kTinyMask = oneBitLayout({"0110", "1001"}, {kBlack, kWhite});
 
-// --- Which names the window's loader takes ---------------------------------------------------
+// --- Names: the bitmap loader takes .bmp alone, loadAnyPictureFile any -----------------------
 
 struct NameCase {
     const char* name;
@@ -84,7 +86,7 @@ TEST_P(BitmapNameTest, TakesOnlyTheBmpExtensionInAnyCase) {
         EXPECT_EQ(failure, "");
     } else {
         EXPECT_EQ(failure, "extension non reconnue (seuls les fichiers .bmp sont lus)");
-        // The command line's loader goes by content and takes it.
+        // loadAnyPictureFile goes by content and takes it.
         EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), "");
     }
 }
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(MaskPictureTest, PngIsReadOnlyByTheCommandLineLoader) {
+TEST_F(MaskPictureTest, PngIsReadOnlyByTheLoaderOfAnyKind) {
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::white);
     picture.setPixel(1, 1, qRgb(0, 0, 0));
@@ -233,7 +235,7 @@ struct BadFileCase {
     const char* name;  // the file, named after its fault
     std::function<QByteArray()> bytes;
     const char* cause;
-    // What the command line's loader says, when it differs: it takes other kinds than BMP.
+    // What loadAnyPictureFile says, when it differs: it takes other kinds than BMP.
     const char* anyKindCause = nullptr;
 };
 
@@ -397,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return makeBmp(layout);
                     },
                     kTruncated},
-        // Other kinds, well framed, whose data is broken: the command line's loader reads them.
+        // Other kinds, well framed, whose data is broken: loadAnyPictureFile reads them.
         BadFileCase{
             "gif_lzw_data_cut_in_half",
             [] { return checkerGifWithData(checkerGifData().left(kCheckerGifDataBytes / 2)); },
@@ -862,6 +864,112 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The grey level from which a pixel is white: at, just above and at the ends of the range; a
 // one-bit picture is taken as it is whatever the level.
+// --- Pictures read from a stream ---------------------------------------------------------------
+
+// A stream that gives zeros without end, or fails every read.
+class EndlessStream : public QIODevice {
+public:
+    explicit EndlessStream(bool failing) : mFailing(failing) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 given() const { return mGiven; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (mFailing) {
+            return -1;
+        }
+        std::memset(data, 0, static_cast<std::size_t>(size));
+        mGiven += size;
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool mFailing;
+    qint64 mGiven = 0;
+};
+
+// The copies of streamed pictures go to a folder of the test's own, looked into afterwards.
+class StreamedPictureTest : public MaskPictureTest {
+protected:
+    void SetUp() override {
+        mPreviousTemp = qgetenv("TMPDIR");
+        mHadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+    }
+    void TearDown() override {
+        if (mHadTemp) {
+            qputenv("TMPDIR", mPreviousTemp);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    QString tempFolder() const { return pathOf(QStringLiteral("tmp")); }
+    QStringList copiesLeft() const {
+        return QDir(tempFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // The cause of a failed copy, or "" when it is made.
+    static std::string copyFailure(QIODevice& input) {
+        try {
+            const StreamedPicture picture(input);
+            return {};
+        } catch (const EPictureLoadError& error) {
+            return error.what();
+        }
+    }
+
+private:
+    QByteArray mPreviousTemp;
+    bool mHadTemp = false;
+};
+
+TEST_F(StreamedPictureTest, ConvertsAsTheFileItCopiesAndGoesWithIt) {
+    const QString path = write(QStringLiteral("masque.bmp"), makeBmp(kTinyMask));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    {
+        const StreamedPicture picture(file);
+        EXPECT_TRUE(picture.filePath().startsWith(tempFolder()))
+            << picture.filePath().toStdString();
+        EXPECT_EQ(copiesLeft().size(), 1);
+        EXPECT_EQ(loadAnyPictureFile(picture.filePath()), loadAnyPictureFile(path));
+    }
+    EXPECT_EQ(copiesLeft(), QStringList());
+}
+
+// What the command line says of its standard input: empty, unreadable, endless.
+TEST_F(StreamedPictureTest, RefusesWhatIsNoPictureAndLeavesNoCopy) {
+    QBuffer empty;
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    {
+        const StreamedPicture picture(empty);
+        EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(picture.filePath()); }),
+                  "image illisible ou format inconnu");
+    }
+    EndlessStream failing(true);
+    EXPECT_EQ(copyFailure(failing), "erreur de lecture");
+    // Refused once it gives one byte more than the limit, not read further.
+    EndlessStream endless(false);
+    EXPECT_EQ(copyFailure(endless), "image trop grande (plus de 256 Mio)");
+    EXPECT_GT(endless.given(), kMaxStreamedPicture);
+    EXPECT_LE(endless.given(), kMaxStreamedPicture + (qint64{1} << 20));
+    EXPECT_EQ(copiesLeft(), QStringList());
+}
+
+TEST_F(StreamedPictureTest, TemporaryFolderThatRefusesTheCopyIsNamed) {
+    // A file where the folder should be.
+    qputenv("TMPDIR", QFile::encodeName(write(QStringLiteral("fichier"), "x")));
+    QBuffer input;
+    input.setData(makeBmp(kTinyMask));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromStdString(copyFailure(input)),
+              QStringLiteral("impossible de créer sa copie temporaire dans « %1 » : un élément "
+                             "du chemin n'est pas un dossier")
+                  .arg(QDir::tempPath()));
+}
+
 TEST(ReduceToOneBitTest, WhiteFromTheGivenGreyLevel) {
     QImage grey(3, 1, QImage::Format_RGB32);
     grey.setPixel(0, 0, qRgb(100, 100, 100));

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/internal/char_picker.h"
+
 namespace scrivolt {
 namespace {
 

@@ -177,18 +177,23 @@ TEST_F(TextFilesTest, SaveFailsIntoAMissingFolderOrOverAFolder) {
     writeBytes(pathOf(QStringLiteral("fichier")), "x");
     const struct {
         QString path;
+        TextSaveFailure failure;
         int systemError;
     } cases[] = {
-        {pathOf(QStringLiteral("absent/sortie.txt")), ENOENT},
-        {pathOf(QStringLiteral("dossier")), EISDIR},
-        {pathOf(QStringLiteral("fichier/sortie.txt")), ENOTDIR},
-        {QString(), ENOENT},
+        {pathOf(QStringLiteral("absent/sortie.txt")), TextSaveFailure::CannotCreate, ENOENT},
+        {pathOf(QStringLiteral("dossier")), TextSaveFailure::Folder, EISDIR},
+        {pathOf(QStringLiteral("dossier/")), TextSaveFailure::Folder, EISDIR},
+        {pathOf(QStringLiteral("fichier/sortie.txt")), TextSaveFailure::CannotCreate, ENOTDIR},
+        {QString(), TextSaveFailure::CannotCreate, ENOENT},
     };
     for (const auto& row : cases) {
         const SaveResult result = saveTextFile(row.path, "abc");
         EXPECT_FALSE(result) << row.path.toStdString();
+        EXPECT_EQ(result.failure, row.failure) << row.path.toStdString();
         EXPECT_EQ(result.systemError, row.systemError) << row.path.toStdString();
     }
+    EXPECT_EQ(saveTextFile(pathOf(QStringLiteral("sortie.txt")), "abc").failure,
+              TextSaveFailure::None);
     EXPECT_EQ(describeSystemError(ENOSPC), QStringLiteral("plus de place sur le disque"));
     EXPECT_EQ(describeSystemError(EISDIR), QStringLiteral("c'est un dossier"));
     EXPECT_TRUE(describeSystemError(EHWPOISON).startsWith(QStringLiteral("erreur système ")));
@@ -201,7 +206,10 @@ TEST_F(TextFilesTest, FailedSaveOverAReadOnlyFileKeepsItWhole) {
     if (!guard.active()) {
         GTEST_SKIP() << "this file system cannot make a file immutable (chattr +i)";
     }
-    EXPECT_FALSE(saveTextFile(path, QByteArrayLiteral("nouveau")));
+    const SaveResult result = saveTextFile(path, QByteArrayLiteral("nouveau"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, TextSaveFailure::CannotCreate);
+    EXPECT_EQ(result.systemError, EPERM);
     EXPECT_EQ(readBytes(path), QByteArrayLiteral("le texte d'avant"));
     EXPECT_EQ(entriesOf(folder_.path()), QStringList{QStringLiteral("protege.txt")});
 }
@@ -213,7 +221,9 @@ TEST_F(TextFilesTest, FailedSaveIntoAReadOnlyFolderLeavesNoFile) {
     if (!guard.active()) {
         GTEST_SKIP() << "this file system cannot make a folder immutable (chattr +i)";
     }
-    EXPECT_FALSE(saveTextFile(folder + QStringLiteral("/sortie.txt"), "abc"));
+    const SaveResult result = saveTextFile(folder + QStringLiteral("/sortie.txt"), "abc");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, TextSaveFailure::CannotCreate);
     EXPECT_TRUE(entriesOf(folder).isEmpty());
 }
 
@@ -223,6 +233,7 @@ TEST_F(TextFilesTest, SaveToAFullDeviceFails) {
     }
     const SaveResult result = saveTextFile(QStringLiteral("/dev/full"), QByteArray(100, 'x'));
     EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, TextSaveFailure::NoRoom);
     EXPECT_EQ(result.systemError, ENOSPC);
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());  // still the device
 }
@@ -235,6 +246,7 @@ TEST_F(TextFilesTest, SaveFailsWhenTheSyncFails) {
     if (!target.isEmpty()) {
         const SaveResult result = saveTextFile(target, QByteArrayLiteral("nouveau"));
         EXPECT_FALSE(result);
+        EXPECT_EQ(result.failure, TextSaveFailure::WriteFailed);
         EXPECT_EQ(result.systemError, EIO);
         EXPECT_FALSE(saveCodePageText(target, u"nouveau"));
         return;
@@ -285,6 +297,7 @@ TEST_P(SaveOnAFullDiskTest, FailsAndLeavesTheDiskAsItWas) {
 
     const SaveResult result = saveTextFile(path, QByteArray(GetParam().bytes, 'x'));
     EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, TextSaveFailure::NoRoom);
     EXPECT_EQ(result.systemError, ENOSPC);
     EXPECT_EQ(entriesOf(disk), before);
     // The text box's save, encoded piece by piece as it is written.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -26,12 +27,9 @@
 namespace scrivolt {
 namespace {
 
-using internal::layOutTextRaster;
 using internal::LineExtent;
 using internal::makeRasterFont;
-using internal::PlacedLine;
 using internal::TextLineRenderer;
-using internal::TextRasterLayout;
 
 using Lines = std::vector<QByteArray>;
 using Art = std::vector<QByteArray>;
@@ -95,6 +93,42 @@ QImage drawWholeRaster(const Lines& lines, const TextFont& font, TextAlignment a
         y += extent.height;
     }
     return raster;
+}
+
+// A non-empty line placed in the raster: its cell is [x, x + width) x [y, y + height).
+struct PlacedLine {
+    std::size_t sourceIndex = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// The raster's size and where each non-empty line goes, in drawing order.
+struct TextRasterLayout {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<PlacedLine> lines;
+};
+
+// The layout of held lines from the engine's own measure of the raster and its alignment of a
+// line: each line aligned under the previous ones.
+TextRasterLayout layOutTextRaster(const Lines& lines, const TextLineRenderer& renderer,
+                                  TextAlignment alignment) {
+    HeldTextLines source(lines);
+    const internal::TextRasterExtent extent = internal::measureTextRaster(source, renderer);
+    TextRasterLayout layout{extent.width, extent.height, {}};
+    std::int64_t y = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineExtent measured = renderer.measureLine(lines[i]);
+        if (measured.height > 0) {
+            layout.lines.push_back({i,
+                                    internal::alignedLineX(alignment, extent.width, measured.width),
+                                    y, measured.width, measured.height});
+            y += measured.height;
+        }
+    }
+    return layout;
 }
 
 Art artOfRaster(const QImage& raster, const ConversionSettings& settings) {

@@ -23,8 +23,8 @@
 #include "tests/hostile/hostile_files.h"
 #include "tests/support/modal.h"
 #include "tests/window/window_fixture.h"
-#include "ui/desktop.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/desktop.h"
 
 using namespace scrivolt::testing;
 

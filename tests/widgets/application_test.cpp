@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application object: names, French locale and texts, the safety net of notify and the
 // end of the run on termination signals.
-#include "ui/application.h"
+#include "ui/widgets/application.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -25,12 +25,12 @@
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/text_files.h"
-#include "ui/code_page_input.h"
-#include "ui/desktop.h"
-#include "ui/load_progress.h"
-#include "ui/memo.h"
-#include "ui/snapping.h"
-#include "ui/spin_edit.h"
+#include "ui/widgets/code_page_input.h"
+#include "ui/widgets/desktop.h"
+#include "ui/widgets/load_progress.h"
+#include "ui/widgets/memo.h"
+#include "ui/widgets/snapping.h"
+#include "ui/widgets/spin_edit.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 

@@ -29,8 +29,8 @@
 
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
-#include "ui/file_dialogs.h"
-#include "ui/message_dlg.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/message_dlg.h"
 
 using scrivolt::testing::takeTheKeyboard;
 using scrivolt::testing::typeFileAndConfirm;

@@ -34,8 +34,8 @@
 #include "tests/support/modal.h"
 #include "tests/support/unwritable.h"
 #include "tests/window/window_fixture.h"
-#include "ui/desktop.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/desktop.h"
 
 using scrivolt::testing::takeTheKeyboard;
 using scrivolt::testing::typeFileAndConfirm;

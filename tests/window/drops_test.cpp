@@ -11,8 +11,8 @@
 #include <QUrl>
 
 #include "tests/window/window_fixture.h"
-#include "ui/code_page_input.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/code_page_input.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "engine/picker.h"
 #include "tests/support/modal.h"
-#include "ui/desktop.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/desktop.h"
 
 namespace scrivolt::testing {
 

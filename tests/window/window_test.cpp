@@ -29,8 +29,8 @@
 #include "engine/text_files.h"
 #include "engine/text_raster.h"
 #include "tests/window/window_fixture.h"
-#include "ui/desktop.h"
 #include "ui/frm_main.h"
+#include "ui/widgets/desktop.h"
 
 // Reaches the window's private methods.
 struct FrmMainTestAccess {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/line_breaks.h"
+#include "engine/internal/line_breaks.h"
 
 namespace scrivolt {
 
@@ -58,26 +58,6 @@ QByteArray normaliseLoadedText(QByteArrayView bytes) {
     QByteArray text = bytes.toByteArray();
     normaliseLoadedTextInPlace(text);
     return text;
-}
-
-std::vector<QByteArray> splitCrLfLines(QByteArrayView text) {
-    const QByteArrayView crLf("\r\n");
-    qsizetype breaks = 0;
-    for (qsizetype at = text.indexOf(crLf); at >= 0; at = text.indexOf(crLf, at + 2)) {
-        ++breaks;
-    }
-    std::vector<QByteArray> lines;
-    lines.reserve(static_cast<std::size_t>(breaks + 1));
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(crLf, start);
-        if (end < 0) {
-            end = text.size();
-        }
-        lines.emplace_back(text.data() + start, end - start);
-        start = end + 2;
-    }
-    return lines;
 }
 
 }  // namespace scrivolt

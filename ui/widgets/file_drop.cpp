@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/file_drop.h"
+#include "ui/widgets/file_drop.h"
 
 #include <QBuffer>
 #include <QByteArray>

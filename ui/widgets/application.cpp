@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/application.h"
+#include "ui/widgets/application.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <exception>
 
-#include "ui/desktop.h"
+#include "ui/widgets/desktop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/file_dialogs.h"
+#include "ui/widgets/file_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -38,11 +38,8 @@ namespace scrivolt {
 
 namespace {
 
-const QString kTextFileFilter = QStringLiteral("Fichier texte (*.txt)");
+// The formats' types are the engine's (engine/art_formats.h); this one is the dialogs' own.
 const QString kAllFilesFilter = QStringLiteral("Tous les fichiers (*.*)");
-const QString kHtmlPageFilter = QStringLiteral("Page HTML (*.html)");
-const QString kSvgPictureFilter = QStringLiteral("Image SVG (*.svg)");
-const QString kPngPictureFilter = QStringLiteral("Image PNG (*.png)");
 
 // Where a file dialog keeps its last confirmed choice.
 constexpr const char* kConfirmedFileProperty = "scrivoltConfirmedFile";
@@ -54,39 +51,9 @@ constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
-// The kind of file a name asks for by its extension, as the command line reads it, with .txt
-// for text; none for another extension or none.
-std::optional<ArtFormat> formatOfName(const QString& name) {
-    if (QFileInfo(name).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
-        return ArtFormat::Text;
-    }
-    return artFormatOfPath(name);
-}
-
-// The save dialog's type that lists the files of the format.
-QString filterOfFormat(ArtFormat format) {
-    switch (format) {
-        case ArtFormat::Html:
-            return kHtmlPageFilter;
-        case ArtFormat::Svg:
-            return kSvgPictureFilter;
-        case ArtFormat::Png:
-            return kPngPictureFilter;
-        case ArtFormat::Text:
-            break;
-    }
-    return kTextFileFilter;
-}
-
-// The format whose files the type lists; none for all files.
-std::optional<ArtFormat> formatOfFilter(const QString& filter) {
-    for (const ArtFormat format :
-         {ArtFormat::Text, ArtFormat::Html, ArtFormat::Svg, ArtFormat::Png}) {
-        if (filterOfFormat(format) == filter) {
-            return format;
-        }
-    }
-    return std::nullopt;
+// The text files' format, whose type the text dialogs offer first.
+const ArtFormatRow& textFormat() {
+    return artFormatRow(ArtFormat::Text);
 }
 
 // "*.*" is the familiar name of the every-file type, but as a pattern it hides files without
@@ -121,11 +88,11 @@ void showTheTypeOfName(QFileDialog& dialog, const QString& name) {
     if (dialog.acceptMode() != QFileDialog::AcceptSave) {
         return;
     }
-    const std::optional<ArtFormat> format = formatOfName(name);
+    const std::optional<ArtFormat> format = artFormatOfPath(name);
     if (!format) {
         return;
     }
-    const QString filter = filterOfFormat(*format);
+    const QString& filter = artFormatRow(*format).dialogType;
     if (dialog.selectedNameFilter() == filter || !dialog.nameFilters().contains(filter)) {
         return;
     }
@@ -148,8 +115,8 @@ QString nameForTheTypeShown(const QFileDialog& dialog, const QString& file) {
     if (dialog.acceptMode() != QFileDialog::AcceptSave) {
         return file;
     }
-    const std::optional<ArtFormat> named = formatOfName(file);
-    const std::optional<ArtFormat> shown = formatOfFilter(dialog.selectedNameFilter());
+    const std::optional<ArtFormat> named = artFormatOfPath(file);
+    const std::optional<ArtFormat> shown = artFormatOfDialogType(dialog.selectedNameFilter());
     if (!named || !shown || *named == *shown) {
         return file;
     }
@@ -330,13 +297,13 @@ QFileDialog* createFileDialog(QWidget* parent, const QString& title, const QStri
 }  // namespace
 
 QFileDialog* createTextOpenDialog(QWidget* parent) {
-    return createFileDialog(parent, QStringLiteral("Charger un texte"), kTextFileFilter,
-                            QStringLiteral("txt"), QFileDialog::AcceptOpen);
+    return createFileDialog(parent, QStringLiteral("Charger un texte"), textFormat().dialogType,
+                            textFormat().extensions.front(), QFileDialog::AcceptOpen);
 }
 
 QFileDialog* createTextSaveDialog(QWidget* parent) {
-    return createFileDialog(parent, QStringLiteral("Sauvegarder un texte"), kTextFileFilter,
-                            QStringLiteral("txt"), QFileDialog::AcceptSave);
+    return createFileDialog(parent, QStringLiteral("Sauvegarder un texte"), textFormat().dialogType,
+                            textFormat().extensions.front(), QFileDialog::AcceptSave);
 }
 
 namespace {
@@ -367,10 +334,12 @@ QFileDialog* createPictureOpenDialog(QWidget* parent) {
 }
 
 void offerArtFormats(QFileDialog& dialog, bool offer) {
-    const QString& text = kTextFileFilter;
-    QStringList filters{text};
-    if (offer) {
-        filters << kHtmlPageFilter << kSvgPictureFilter << kPngPictureFilter;
+    const QString& text = textFormat().dialogType;
+    QStringList filters;
+    for (const ArtFormatRow& row : artFormats()) {
+        if (offer || row.format == ArtFormat::Text) {
+            filters << row.dialogType;
+        }
     }
     filters << kAllFilesFilter;
     if (dialog.nameFilters() == filters) {
@@ -383,7 +352,7 @@ void offerArtFormats(QFileDialog& dialog, bool offer) {
 }
 
 ArtFormat chosenArtFormat(const QFileDialog& dialog) {
-    return formatOfFilter(dialog.selectedNameFilter()).value_or(ArtFormat::Text);
+    return artFormatOfDialogType(dialog.selectedNameFilter()).value_or(ArtFormat::Text);
 }
 
 namespace {

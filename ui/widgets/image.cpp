@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/image.h"
+#include "ui/widgets/image.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

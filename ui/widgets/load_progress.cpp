@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/load_progress.h"
+#include "ui/widgets/load_progress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

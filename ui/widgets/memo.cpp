@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/memo.h"
+#include "ui/widgets/memo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -18,7 +18,7 @@
 
 #include "engine/codepage.h"
 #include "engine/text_files.h"
-#include "ui/code_page_input.h"
+#include "ui/widgets/code_page_input.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     OnBeep = [] { QApplication::beep(); };

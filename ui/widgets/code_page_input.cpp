@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/code_page_input.h"
+#include "ui/widgets/code_page_input.h"
 
 #include <QAction>
 #include <QApplication>

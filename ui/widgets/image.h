@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ui/file_drop.h"
+#include "ui/widgets/file_drop.h"
 
 // A panel with a raised bevel of one pixel and a caption centred on it.
 class TPanel : public QFrame {

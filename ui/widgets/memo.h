@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/text_raster.h"
-#include "ui/file_drop.h"
+#include "ui/widgets/file_drop.h"
 
 // A QPlainTextEdit with both scroll bars always shown, whose text crosses as 8-bit code page
 // bytes with CR LF line breaks. Left alignment keeps each line whole (scrolling sideways);
@@ -66,7 +66,7 @@ public:
     FileDropHandler OnFileDropped;
 
     // The sound of input refused because the code page lacks its characters (see
-    // ui/code_page_input.h); QApplication::beep unless replaced.
+    // ui/widgets/code_page_input.h); QApplication::beep unless replaced.
     std::function<void()> OnBeep;
 
 protected:

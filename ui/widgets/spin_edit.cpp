@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/spin_edit.h"
+#include "ui/widgets/spin_edit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "engine/art_export.h"
+#include "engine/art_formats.h"
 
 class QColor;
 class QFileDialog;
@@ -21,16 +21,18 @@ namespace scrivolt {
 QFileDialog* createTextOpenDialog(QWidget* parent);
 
 // "Sauvegarder un texte": any name in an existing folder; an existing file is replaced
-// without a question. A name typed with the extension of an offered type (.txt, .html or .htm,
-// .svg, .png, in any case) selects that type, so the type shown is the kind of file written.
+// without a question. A name typed with the extension of an offered type (a format's extensions
+// in engine/art_formats.h: .txt, .html or .htm, .svg, .png, in any case) selects that type, so
+// the type shown is the kind of file written.
 QFileDialog* createTextSaveDialog(QWidget* parent);
 
 // "Choisissez une image avec une profondeur de 1 pixel": an existing picture file, of the types
 // "Bitmaps (*.bmp)" (chosen), "Toutes les images" (every kind the loader reads) and all files.
 QFileDialog* createPictureOpenDialog(QWidget* parent);
 
-// The save dialog's types for the result: "Fichier texte (*.txt)" (the default), then, when
-// offered, "Page HTML (*.html)", "Image SVG (*.svg)" and "Image PNG (*.png)", then all files.
+// The save dialog's types, each format's dialog type as engine/art_formats.h lists them: the
+// text's, "Fichier texte (*.txt)" (the default), then, when offered (the result), the others'
+// ("Page HTML (*.html)", "Image SVG (*.svg)", "Image PNG (*.png)"), then all files.
 void offerArtFormats(QFileDialog& dialog, bool offer);
 
 // The format of the type confirmed in the dialog (text for all files). A confirmed name with

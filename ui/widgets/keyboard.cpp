@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/keyboard.h"
+#include "ui/widgets/keyboard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <QShortcutEvent>
 #include <algorithm>
 
-#include "ui/page_control.h"
+#include "ui/widgets/page_control.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/message_dlg.h"
+#include "ui/widgets/message_dlg.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

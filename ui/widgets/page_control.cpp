@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/page_control.h"
+#include "ui/widgets/page_control.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/snapping.h"
+#include "ui/widgets/snapping.h"
 
 #include <cstdlib>
 

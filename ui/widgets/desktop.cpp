@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/desktop.h"
+#include "ui/widgets/desktop.h"
 
 #include <QApplication>
 #include <QClipboard>

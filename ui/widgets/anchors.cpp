@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/anchors.h"
+#include "ui/widgets/anchors.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Line breaks of 8-bit text, as the text box and the command line take a loaded file.
+// Line breaks of 8-bit text, as the text box and the command line take a loaded file
+// (engine/text_files.h loads it).
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <vector>
 
 namespace scrivolt {
 
@@ -15,9 +15,5 @@ QByteArray normaliseLoadedText(QByteArrayView bytes);
 
 // The same on the text itself, grown once: a loaded file is never held twice.
 void normaliseLoadedTextInPlace(QByteArray& bytes);
-
-// Splits CR LF separated text into its lines. A final CR LF adds no empty line; an empty
-// text has no line.
-std::vector<QByteArray> splitCrLfLines(QByteArrayView text);
 
 }  // namespace scrivolt
