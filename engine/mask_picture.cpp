@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
 #include "engine/internal/one_bit_rows.h"
+#include "engine/internal/photo_rows.h"
 #include "engine/internal/picture_structure.h"
 #include "engine/internal/svg_picture.h"
 #include "engine/text_files.h"
@@ -787,6 +789,15 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
             internal::svgRenderSizeForGrid(declared, settings.width, settings.height);
         checkDecodedCost(size.width(), size.height(), 32);
         BitmapToText(reduceToOneBit(svg.render(size), whiteFrom), settings, generator, sink);
+        return;
+    } else if (const std::unique_ptr<internal::PhotoRows> photo =
+                   internal::openPhotoRows(file, whiteFrom)) {
+        // A photo is decoded a row at a time as the conversion reads it, never held whole.
+        if (fitGrid) {
+            fitGrid(photo->width(), photo->height(), settings);
+        }
+        internal::BitmapToText(*photo, settings, generator, sink);
+        photo->finish();
         return;
     } else {
         picture = loadAnyPictureFile(file);

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-translations-l10n zlib1g-dev
+  libjpeg62-turbo-dev libpng-dev
   fonts-dejavu-core fonts-liberation
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip

@@ -1,0 +1,1039 @@
+// SPDX-License-Identifier: MIT
+#include "engine/internal/photo_rows.h"
+
+// jpeglib.h needs stdio.h first.
+#include <cstdio>
+// clang-format off
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <QImage>
+#include <QList>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+
+namespace scrivolt::internal {
+
+namespace {
+
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+
+constexpr const char* kTooManyPixels = "image trop grande (plus de 2147483648 pixels)";
+constexpr const char* kTooWide = "image trop large (plus de 262144 pixels par ligne)";
+constexpr const char* kTooManyBytes = "image trop grande (plus de 256 Mio une fois décodée)";
+constexpr const char* kTooManyScans = "image illisible ou invalide (plus de 500 passes)";
+
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+
+[[noreturn]] void failLoading(const char* cause) {
+    throw EPictureLoadError(cause);
+}
+
+void checkPhotoSize(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) {
+        failLoading(kPictureInvalid);
+    }
+    if (width > kMaxPhotoWidth) {
+        failLoading(kTooWide);
+    }
+    if (width * height > kMaxPhotoPixels) {
+        failLoading(kTooManyPixels);
+    }
+}
+
+// qGray of the colour drawn over white: what the picture shows on a white page (the rule of
+// reduceToOneBit).
+bool isLightOverWhite(QRgb colour, int whiteFrom) {
+    const unsigned alpha = qAlpha(colour);
+    const auto overWhite = [alpha](unsigned channel) {
+        return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+    };
+    const unsigned red = overWhite(qRed(colour));
+    const unsigned green = overWhite(qGreen(colour));
+    const unsigned blue = overWhite(qBlue(colour));
+    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >=
+           whiteFrom;
+}
+
+// Whether qGray(red, green, blue) is below whiteFrom, without the division.
+bool isDarkOpaque(unsigned red, unsigned green, unsigned blue, unsigned darkBelow) {
+    return red * 11 + green * 16 + blue * 5 < darkBelow;
+}
+
+// packRow works out the flags of whole chunks of pixels: every row it reads is followed by at
+// least this many pixels of padding, of any depth.
+constexpr std::int64_t kChunkPixels = 512;
+constexpr std::size_t kRowPaddingBytes = kChunkPixels * 8;
+
+// Packs "dark" flags of a row into bits, most significant bit first. The flags of a chunk of
+// pixels are worked out first, in a loop of a fixed count the compiler vectorises, then packed
+// eight at a time: the product below moves flag i (byte i, 0 or 1) to bit 7 - i of the top
+// byte, each to a bit of its own, with no carry.
+template <typename IsDark>
+void packRow(std::int64_t width, uchar* bits, IsDark isDark) {
+    std::array<uchar, kChunkPixels> flags{};
+    for (std::int64_t start = 0; start < width; start += kChunkPixels) {
+        for (std::int64_t i = 0; i < kChunkPixels; ++i) {
+            flags[static_cast<std::size_t>(i)] = static_cast<uchar>(isDark(start + i));
+        }
+        const std::int64_t count = std::min(kChunkPixels, width - start);
+        std::fill(flags.begin() + count, flags.end(), uchar{0});
+        uchar* out = bits + start / 8;
+        for (std::int64_t i = 0; i < count; i += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, flags.data() + i, sizeof eight);
+            if constexpr (std::endian::native == std::endian::big) {
+                eight = __builtin_bswap64(eight);
+            }
+            out[i / 8] = static_cast<uchar>((eight * 0x8040201008040201ull) >> 56);
+        }
+    }
+}
+
+// Rows of red, green, blue and a filler byte (padded for packRow) into one-bit rows, opaque:
+// the colour photos' path. Read as whole words, the pixels vectorise.
+void thresholdRgbx(const uchar* in, std::int64_t width, int whiteFrom, uchar* bits) {
+    const auto darkBelow = static_cast<unsigned>(whiteFrom) * 32;
+    packRow(width, bits, [in, darkBelow](std::int64_t x) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, in + x * 4, sizeof pixel);
+        if constexpr (std::endian::native == std::endian::big) {
+            pixel = __builtin_bswap32(pixel);
+        }
+        return isDarkOpaque(pixel & 0xFF, pixel >> 8 & 0xFF, pixel >> 16 & 0xFF, darkBelow);
+    });
+}
+
+// Rows of ARGB32 (or RGB32, opaque) colours, as Qt holds them, into one-bit rows (the colours
+// padded for packRow).
+void thresholdColours(const QRgb* colours, std::int64_t width, bool opaque, int whiteFrom,
+                      uchar* bits) {
+    if (opaque) {
+        const auto darkBelow = static_cast<unsigned>(whiteFrom) * 32;
+        packRow(width, bits, [colours, darkBelow](std::int64_t x) {
+            const QRgb colour = colours[x];
+            return isDarkOpaque(qRed(colour), qGreen(colour), qBlue(colour), darkBelow);
+        });
+    } else {
+        packRow(width, bits, [colours, whiteFrom](std::int64_t x) {
+            return !isLightOverWhite(colours[x], whiteFrom);
+        });
+    }
+}
+
+// The rows decoded one at a time, thresholded into a band of one-bit rows that the conversion
+// reads; rows it skips are decoded and dropped.
+class StreamedPhotoRows : public PhotoRows {
+public:
+    std::int64_t width() const final { return mWidth; }
+    std::int64_t height() const final { return mHeight; }
+    bool msbFirst() const final { return true; }
+    QRgb colour(int bit) const final { return mColours[bit == 0 ? 0 : 1]; }
+
+    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
+                          std::int64_t& step) final {
+        throwIfFailed();
+        if (y < mBandFirst || y >= mHeight) {
+            // The rows go in increasing order; a row already dropped cannot come back.
+            failLoading(kPictureInvalid);
+        }
+        if (y >= mBandFirst + mBandCount) {
+            whileDecoding([this, y] { fillBand(y); });
+        }
+        first = mBand.data() + (y - mBandFirst) * mRowBytes;
+        step = mRowBytes;
+        return std::min(count, mBandFirst + mBandCount - y);
+    }
+
+    void finish() final {
+        whileDecoding([this] {
+            skipRowsBefore(mHeight);
+            finishOnce();
+        });
+    }
+
+protected:
+    void setLayout(std::int64_t width, std::int64_t height, QRgb colour0, QRgb colour1) {
+        mWidth = width;
+        mHeight = height;
+        mColours = {colour0, colour1};
+        mRowBytes = (width + 31) / 32 * 4;
+        mBandRows = std::clamp<std::int64_t>(kBandBytes / mRowBytes, 1, height);
+    }
+
+    // Decodes the next row into bits (mRowBytes bytes, all zero on entry).
+    virtual void decodeRow(uchar* bits) = 0;
+    virtual void skipRow() = 0;
+    // Reads the end of the data once every row has been decoded.
+    virtual void finishDecoding() = 0;
+
+private:
+    static constexpr std::int64_t kBandBytes = std::int64_t{256} << 10;
+
+    // Once the decoder has failed, it is left as it stopped (its band half made) and every
+    // later call gives the same cause.
+    void throwIfFailed() const {
+        if (!mFailure.empty()) {
+            throw EPictureLoadError(mFailure);
+        }
+    }
+
+    template <typename Work>
+    void whileDecoding(const Work& work) {
+        throwIfFailed();
+        try {
+            work();
+        } catch (const EPictureLoadError& error) {
+            mFailure = error.what();
+            throw;
+        }
+    }
+
+    void skipRowsBefore(std::int64_t y) {
+        while (mNextRow < y) {
+            skipRow();
+            ++mNextRow;
+        }
+    }
+
+    void fillBand(std::int64_t y) {
+        skipRowsBefore(y);
+        mBandFirst = y;
+        mBandCount = std::min(mBandRows, mHeight - y);
+        mBand.assign(static_cast<std::size_t>(mBandCount * mRowBytes), 0);
+        for (std::int64_t i = 0; i < mBandCount; ++i) {
+            decodeRow(mBand.data() + i * mRowBytes);
+            ++mNextRow;
+        }
+        if (mNextRow == mHeight) {
+            finishOnce();
+        }
+    }
+
+    void finishOnce() {
+        if (!mFinished) {
+            mFinished = true;
+            finishDecoding();
+        }
+    }
+
+    std::int64_t mWidth = 0;
+    std::int64_t mHeight = 0;
+    std::array<QRgb, 2> mColours{kOpaqueWhite, kOpaqueBlack};
+    std::int64_t mRowBytes = 0;
+    std::int64_t mBandRows = 1;
+    std::vector<uchar> mBand;
+    std::int64_t mBandFirst = 0;
+    std::int64_t mBandCount = 0;
+    std::int64_t mNextRow = 0;
+    bool mFinished = false;
+    std::string mFailure;  // why decoding stopped, if it did
+};
+
+// ---------------------------------------------------------------------------------------------
+// JPEG, through libjpeg with the settings Qt's reader leaves (its default quality keeps
+// libjpeg's defaults: the accurate integer DCT, smooth upsampling, block smoothing).
+
+constexpr std::size_t kJpegInputBytes = 64 * 1024;
+
+enum class JpegFailure { None, Error, Warning, TooManyScans };
+
+struct JpegInput : jpeg_source_mgr {
+    QFile* file = nullptr;
+    bool reachedEnd = false;  // asked for bytes past the end of the file
+    std::array<JOCTET, kJpegInputBytes> buffer{};
+};
+
+struct JpegErrors : jpeg_error_mgr {
+    std::jmp_buf jump;
+    JpegFailure failure = JpegFailure::None;
+    int code = 0;
+};
+
+struct JpegProgress : jpeg_progress_mgr {
+    JpegErrors* errors = nullptr;
+};
+
+void initJpegInput(j_decompress_ptr) {}
+
+boolean fillJpegInput(j_decompress_ptr info) {
+    auto* input = static_cast<JpegInput*>(info->src);
+    const qint64 got =
+        input->file->read(reinterpret_cast<char*>(input->buffer.data()), kJpegInputBytes);
+    input->next_input_byte = input->buffer.data();
+    if (got <= 0) {
+        // An end of image, as libjpeg asks; it warns that the file ended early.
+        input->reachedEnd = true;
+        input->buffer[0] = 0xFF;
+        input->buffer[1] = JPEG_EOI;
+        input->bytes_in_buffer = 2;
+    } else {
+        input->bytes_in_buffer = static_cast<std::size_t>(got);
+    }
+    return TRUE;
+}
+
+void skipJpegInput(j_decompress_ptr info, long count) {
+    auto* input = static_cast<JpegInput*>(info->src);
+    if (count <= 0) {
+        return;
+    }
+    auto remaining = static_cast<std::size_t>(count);
+    while (remaining > input->bytes_in_buffer) {
+        remaining -= input->bytes_in_buffer;
+        input->bytes_in_buffer = 0;
+        if (!input->reachedEnd &&
+            input->file->skip(static_cast<qint64>(remaining)) == static_cast<qint64>(remaining)) {
+            remaining = 0;
+        }
+        fillJpegInput(info);
+        if (input->reachedEnd) {
+            return;
+        }
+    }
+    input->next_input_byte += remaining;
+    input->bytes_in_buffer -= remaining;
+}
+
+void termJpegInput(j_decompress_ptr) {}
+
+[[noreturn]] void jumpOnJpegError(j_common_ptr info) {
+    auto* errors = static_cast<JpegErrors*>(info->err);
+    errors->failure = JpegFailure::Error;
+    errors->code = errors->msg_code;
+    std::longjmp(errors->jump, 1);
+}
+
+// libjpeg's warnings are corrupt or missing data it goes past: each one is a refusal, except
+// those about the picture's labels, which change no pixel.
+void jumpOnJpegWarning(j_common_ptr info, int level) {
+    auto* errors = static_cast<JpegErrors*>(info->err);
+    if (level >= 0) {
+        return;  // trace messages
+    }
+    const int code = errors->msg_code;
+    if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM) {
+        return;
+    }
+    errors->failure = JpegFailure::Warning;
+    errors->code = code;
+    std::longjmp(errors->jump, 1);
+}
+
+void silenceJpegMessage(j_common_ptr) {}
+
+// Called as the scans are read: stops a file whose scans outnumber the bound before it costs
+// more.
+void checkJpegScans(j_common_ptr info) {
+    auto* progress = static_cast<JpegProgress*>(info->progress);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        progress->errors->failure = JpegFailure::TooManyScans;
+        std::longjmp(progress->errors->jump, 1);
+    }
+}
+
+// Runs a libjpeg call; false when libjpeg stopped (errors says why). No C++ object with a
+// destructor lives between the setjmp and libjpeg's longjmp.
+template <typename Call>
+bool runJpeg(JpegErrors& errors, const Call& call) {
+    if (setjmp(errors.jump) != 0) {
+        return false;
+    }
+    call();
+    return true;
+}
+
+// Counts the scans of a JPEG file from its markers, stopping past the bound: libjpeg finds the
+// same markers, segment by segment, then past each scan's data to the next marker.
+class JpegScanCounter {
+public:
+    explicit JpegScanCounter(QFile& file) : mFile(file) {}
+
+    bool exceeds(int bound) {
+        if (!mFile.seek(0) || !readMarker()) {
+            return false;
+        }
+        int scans = 0;
+        while (readMarker()) {
+            if (mMarker == JPEG_EOI) {
+                return false;
+            }
+            if (mMarker == 0x01 || (mMarker >= 0xD0 && mMarker <= 0xD8)) {
+                continue;  // no length
+            }
+            int high = 0;
+            int low = 0;
+            if (!readByte(high) || !readByte(low) || !skip((high << 8 | low) - 2)) {
+                return false;
+            }
+            if (mMarker == 0xDA && ++scans > bound) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool fill() {
+        const qint64 got = mFile.read(mChunk.data(), static_cast<qint64>(mChunk.size()));
+        mAt = 0;
+        mEnd = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return mEnd > 0;
+    }
+
+    bool readByte(int& byte) {
+        if (mAt == mEnd && !fill()) {
+            return false;
+        }
+        byte = static_cast<unsigned char>(mChunk[mAt++]);
+        return true;
+    }
+
+    bool skip(std::int64_t count) {
+        if (count < 0) {
+            return false;
+        }
+        while (count > 0) {
+            if (mAt == mEnd && !fill()) {
+                return false;
+            }
+            const auto step = std::min<std::int64_t>(count, static_cast<std::int64_t>(mEnd - mAt));
+            mAt += static_cast<std::size_t>(step);
+            count -= step;
+        }
+        return true;
+    }
+
+    // The next marker: past any bytes (scan data, with its stuffed 0xFF 0x00 and restart
+    // markers) up to a 0xFF followed by a marker code.
+    bool readMarker() {
+        while (true) {
+            if (mAt == mEnd && !fill()) {
+                return false;
+            }
+            const void* found = std::memchr(mChunk.data() + mAt, 0xFF, mEnd - mAt);
+            if (found == nullptr) {
+                mAt = mEnd;
+                continue;
+            }
+            mAt = static_cast<std::size_t>(static_cast<const char*>(found) - mChunk.data()) + 1;
+            int code = 0xFF;
+            while (code == 0xFF) {
+                if (!readByte(code)) {
+                    return false;
+                }
+            }
+            if (code != 0x00 && !(code >= 0xD0 && code <= 0xD7)) {
+                mMarker = code;
+                return true;
+            }
+        }
+    }
+
+    QFile& mFile;
+    std::array<char, 64 * 1024> mChunk{};
+    std::size_t mAt = 0;
+    std::size_t mEnd = 0;
+    int mMarker = 0;
+};
+
+class JpegRows final : public StreamedPhotoRows {
+public:
+    JpegRows(QFile& file, int whiteFrom) : mFile(file), mWhiteFrom(whiteFrom) {}
+
+    ~JpegRows() override {
+        if (mCreated) {
+            jpeg_destroy_decompress(&mInfo);
+        }
+    }
+
+    JpegRows(const JpegRows&) = delete;
+    JpegRows& operator=(const JpegRows&) = delete;
+
+    // Reads the headers. Apart from the constructor, so that the destructor frees libjpeg's
+    // memory whatever stops the reading.
+    void open() {
+        mInfo.err = jpeg_std_error(&mErrors);
+        mErrors.error_exit = jumpOnJpegError;
+        mErrors.emit_message = jumpOnJpegWarning;
+        mErrors.output_message = silenceJpegMessage;
+        // Destroying frees whatever memory libjpeg holds, none if creating failed early.
+        mCreated = true;
+        if (!runJpeg(mErrors, [this] { jpeg_create_decompress(&mInfo); })) {
+            failLoading("mémoire insuffisante pour l'image");
+        }
+        mInput->file = &mFile;
+        mInput->init_source = initJpegInput;
+        mInput->fill_input_buffer = fillJpegInput;
+        mInput->skip_input_data = skipJpegInput;
+        mInput->resync_to_restart = jpeg_resync_to_restart;
+        mInput->term_source = termJpegInput;
+        mInfo.src = mInput.get();
+        mProgress.errors = &mErrors;
+        mProgress.progress_monitor = checkJpegScans;
+        mInfo.progress = &mProgress;
+        // The whole-image buffer of a multi-scan file is the one large allocation.
+        mInfo.mem->max_memory_to_use = static_cast<long>(kMaxPhotoCoefficientBytes);
+
+        if (!runJpeg(mErrors, [this] {
+                jpeg_read_header(&mInfo, TRUE);
+                // The colours Qt asks for, with a filler byte that makes them quicker to read.
+                if (mInfo.out_color_space == JCS_RGB) {
+                    mInfo.out_color_space = JCS_EXT_RGBX;
+                }
+                jpeg_calc_output_dimensions(&mInfo);
+            })) {
+            throwFailure();
+        }
+        checkPhotoSize(mInfo.output_width, mInfo.output_height);
+        if (mInfo.out_color_space != JCS_GRAYSCALE && mInfo.out_color_space != JCS_EXT_RGBX &&
+            mInfo.out_color_space != JCS_CMYK) {
+            failLoading(kPictureInvalid);
+        }
+        if (jpeg_has_multiple_scans(&mInfo)) {
+            checkMultiScanCost();
+        }
+        setLayout(mInfo.output_width, mInfo.output_height, kOpaqueWhite, kOpaqueBlack);
+    }
+
+protected:
+    void decodeRow(uchar* bits) override {
+        readScanline();
+        const std::int64_t w = width();
+        const JSAMPLE* in = mScanline.data();
+        const auto darkBelow = static_cast<unsigned>(mWhiteFrom) * 32;
+        switch (mInfo.out_color_space) {
+            case JCS_GRAYSCALE:
+                // Qt's grey picture: qGray of (g, g, g) is g.
+                packRow(w, bits,
+                        [in, whiteFrom = mWhiteFrom](std::int64_t x) { return in[x] < whiteFrom; });
+                break;
+            case JCS_EXT_RGBX:
+                thresholdRgbx(in, w, mWhiteFrom, bits);
+                break;
+            default:
+                // Qt's reading of CMYK as libjpeg gives it: each of the first three times the
+                // fourth, over 255.
+                packRow(w, bits, [in, darkBelow](std::int64_t x) {
+                    const JSAMPLE* pixel = in + x * 4;
+                    const unsigned k = pixel[3];
+                    return isDarkOpaque(k * pixel[0] / 255, k * pixel[1] / 255, k * pixel[2] / 255,
+                                        darkBelow);
+                });
+                break;
+        }
+    }
+
+    void skipRow() override { readScanline(); }
+
+    void finishDecoding() override {
+        if (!runJpeg(mErrors, [this] { jpeg_finish_decompress(&mInfo); })) {
+            throwFailure();
+        }
+    }
+
+private:
+    // A progressive file is read whole, scan by scan, into a buffer of every coefficient before
+    // its first row: bound the buffer and the scans before that work starts.
+    void checkMultiScanCost() {
+        std::int64_t bytes = 0;
+        for (int c = 0; c < mInfo.num_components; ++c) {
+            const jpeg_component_info& component = mInfo.comp_info[c];
+            const auto roundUp = [](std::int64_t value, std::int64_t step) {
+                return (value + step - 1) / step * step;
+            };
+            bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                     roundUp(component.height_in_blocks, component.v_samp_factor) *
+                     std::int64_t{sizeof(JBLOCK)};
+        }
+        if (bytes > kMaxPhotoCoefficientBytes) {
+            failLoading(kTooManyBytes);
+        }
+        const qint64 resumeAt = mFile.pos();
+        const bool tooManyScans = JpegScanCounter(mFile).exceeds(kMaxJpegScans);
+        if (!mFile.seek(resumeAt)) {
+            failLoading(kPictureTruncated);
+        }
+        if (tooManyScans) {
+            failLoading(kTooManyScans);
+        }
+    }
+
+    void readScanline() {
+        if (!mStarted) {
+            mStarted = true;
+            if (!runJpeg(mErrors, [this] { jpeg_start_decompress(&mInfo); })) {
+                throwFailure();
+            }
+            mScanline.resize(static_cast<std::size_t>(mInfo.output_width) *
+                                 static_cast<std::size_t>(mInfo.output_components) +
+                             kRowPaddingBytes);
+        }
+        JSAMPROW row = mScanline.data();
+        if (!runJpeg(mErrors, [this, &row] { jpeg_read_scanlines(&mInfo, &row, 1); })) {
+            throwFailure();
+        }
+    }
+
+    [[noreturn]] void throwFailure() const {
+        if (mErrors.failure == JpegFailure::TooManyScans) {
+            failLoading(kTooManyScans);
+        }
+        if (mErrors.failure == JpegFailure::Error &&
+            (mErrors.code == JERR_NO_BACKING_STORE || mErrors.code == JERR_OUT_OF_MEMORY)) {
+            failLoading(kTooManyBytes);
+        }
+        // Data that stops early: the end of the file, or a marker (the end of image) where the
+        // scan still needed data.
+        if (mInput->reachedEnd || mErrors.code == JWRN_HIT_MARKER ||
+            mErrors.code == JWRN_JPEG_EOF) {
+            failLoading(kPictureTruncated);
+        }
+        failLoading(kPictureInvalid);
+    }
+
+    QFile& mFile;
+    const int mWhiteFrom;
+    jpeg_decompress_struct mInfo{};
+    JpegErrors mErrors{};
+    JpegProgress mProgress{};
+    std::unique_ptr<JpegInput> mInput = std::make_unique<JpegInput>();
+    std::vector<JSAMPLE> mScanline;
+    bool mCreated = false;
+    bool mStarted = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// PNG, through libpng with the transformations Qt's reader asks for, so that each row is the
+// row of Qt's picture.
+
+enum class PngFailure { None, Error, Warning };
+enum class PngPhase { Header, Rows, End };
+
+struct PngState {
+    QFile* file = nullptr;
+    std::jmp_buf* jump = nullptr;
+    bool reachedEnd = false;
+    PngPhase phase = PngPhase::Header;
+    PngFailure failure = PngFailure::None;
+    std::array<char, 128> message{};
+};
+
+PngState& pngState(png_structp png) {
+    return *static_cast<PngState*>(png_get_error_ptr(png));
+}
+
+void keepMessage(PngState& state, png_const_charp message) {
+    std::snprintf(state.message.data(), state.message.size(), "%s", message);
+}
+
+void readPngInput(png_structp png, png_bytep data, std::size_t length) {
+    PngState& state = pngState(png);
+    while (length > 0) {
+        const qint64 got =
+            state.file->read(reinterpret_cast<char*>(data), static_cast<qint64>(length));
+        if (got <= 0) {
+            state.reachedEnd = true;
+            png_error(png, "Read Error");
+        }
+        data += got;
+        length -= static_cast<std::size_t>(got);
+    }
+}
+
+[[noreturn]] void jumpOnPngError(png_structp png, png_const_charp message) {
+    PngState& state = pngState(png);
+    state.failure = PngFailure::Error;
+    keepMessage(state, message);
+    std::longjmp(*state.jump, 1);
+}
+
+// Whether a libpng warning means pixels lost or changed: any while the rows are decoded; a
+// checksum error or a dropped transparency anywhere; past the rows, what concerns the pixel
+// data (a palette index past the palette, data past the picture). The others are about labels
+// Qt's reading ignores.
+bool losesPixels(PngPhase phase, png_const_charp message) {
+    const auto says = [message](const char* words) {
+        return std::strstr(message, words) != nullptr;
+    };
+    return phase == PngPhase::Rows || says("CRC") || says("tRNS") ||
+           (phase == PngPhase::End &&
+            (std::strncmp(message, "IDAT", 4) == 0 || says("image data") ||
+             says("compressed data") || says("palette index")));
+}
+
+void jumpOnPngWarning(png_structp png, png_const_charp message) {
+    PngState& state = pngState(png);
+    if (losesPixels(state.phase, message)) {
+        state.failure = PngFailure::Warning;
+        keepMessage(state, message);
+        std::longjmp(*state.jump, 1);
+    }
+}
+
+template <typename Call>
+bool runPng(std::jmp_buf& jump, const Call& call) {
+    if (setjmp(jump) != 0) {
+        return false;
+    }
+    call();
+    return true;
+}
+
+// How a row of Qt's picture becomes bits.
+enum class PngRowKind {
+    OneBit,     // Format_Mono: the bits as they are
+    Indexed,    // Format_Indexed8 or Format_Grayscale8: a byte a pixel, through a table
+    Colours,    // Format_RGB32 / Format_ARGB32: QRgb values
+    Rgbx,       // Format_RGB32 without the swap of red and blue: the same colours
+    Converted,  // 16 bits a channel: converted by Qt, as reduceToOneBit converts them
+};
+
+class PngRows final : public StreamedPhotoRows {
+public:
+    PngRows(QFile& file, int whiteFrom) : mWhiteFrom(whiteFrom) { mState.file = &file; }
+
+    ~PngRows() override { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
+
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    // Reads the headers. Apart from the constructor, so that the destructor frees libpng's
+    // memory whatever stops the reading.
+    void open() {
+        mState.jump = &mJump;
+        mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &mState, jumpOnPngError,
+                                      jumpOnPngWarning);
+        if (mPng == nullptr) {
+            failLoading("mémoire insuffisante pour l'image");
+        }
+        if (!runPng(mJump, [this] { mInfo = png_create_info_struct(mPng); }) || mInfo == nullptr) {
+            failLoading("mémoire insuffisante pour l'image");
+        }
+        png_set_read_fn(mPng, nullptr, readPngInput);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
+        // As Qt's reader: accept streams that reach further back than their window says.
+        png_set_option(mPng, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
+        if (!runPng(mJump, [this] { png_read_info(mPng, mInfo); })) {
+            throwFailure();
+        }
+        png_uint_32 w = 0;
+        png_uint_32 h = 0;
+        png_get_IHDR(mPng, mInfo, &w, &h, &mBitDepth, &mColourType, &mInterlace, nullptr, nullptr);
+        checkPhotoSize(w, h);
+    }
+
+    // Whether this reader takes the picture (else Qt's reader takes it whole).
+    bool streamable() const {
+        return mInterlace == PNG_INTERLACE_NONE &&
+               !(mBitDepth == 16 && (mColourType & PNG_COLOR_MASK_COLOR) != 0 &&
+                 (mColourType & PNG_COLOR_MASK_ALPHA) == 0 &&
+                 png_get_valid(mPng, mInfo, PNG_INFO_tRNS) != 0);
+    }
+
+    // Asks libpng for the rows of Qt's picture and sets how they become bits.
+    void setUp() {
+        QRgb colour0 = kOpaqueWhite;
+        QRgb colour1 = kOpaqueBlack;
+        if (!runPng(mJump, [&] { chooseTransforms(colour0, colour1); })) {
+            throwFailure();
+        }
+        if (mKind == PngRowKind::Indexed) {
+            setLightTable();
+        }
+        mRowBytes = png_get_rowbytes(mPng, mInfo);
+        mRow.resize(mRowBytes + kRowPaddingBytes);
+        setLayout(png_get_image_width(mPng, mInfo), png_get_image_height(mPng, mInfo), colour0,
+                  colour1);
+        mState.phase = PngPhase::Rows;
+    }
+
+protected:
+    void decodeRow(uchar* bits) override {
+        readRow();
+        const std::int64_t w = width();
+        switch (mKind) {
+            case PngRowKind::OneBit:
+                std::memcpy(bits, mRow.data(), mRowBytes);
+                break;
+            case PngRowKind::Indexed: {
+                const uchar* indexes = mRow.data();
+                packRow(w, bits, [indexes, light = mLight.data()](std::int64_t x) {
+                    return !light[indexes[x]];
+                });
+                break;
+            }
+            case PngRowKind::Colours:
+                thresholdColours(reinterpret_cast<const QRgb*>(mRow.data()), w, mOpaque, mWhiteFrom,
+                                 bits);
+                break;
+            case PngRowKind::Rgbx:
+                thresholdRgbx(mRow.data(), w, mWhiteFrom, bits);
+                break;
+            case PngRowKind::Converted: {
+                const QImage row(mRow.data(), static_cast<int>(w), 1,
+                                 static_cast<qsizetype>(mRowBytes), mQtFormat);
+                const QImage colours = row.convertToFormat(QImage::Format_ARGB32);
+                if (colours.isNull()) {
+                    failLoading("mémoire insuffisante pour l'image");
+                }
+                mConverted.resize(static_cast<std::size_t>(w + kChunkPixels));
+                std::memcpy(mConverted.data(), colours.constScanLine(0),
+                            static_cast<std::size_t>(w) * sizeof(QRgb));
+                thresholdColours(mConverted.data(), w, false, mWhiteFrom, bits);
+                break;
+            }
+        }
+    }
+
+    void skipRow() override {
+        readRow();
+    }
+
+    void finishDecoding() override {
+        mState.phase = PngPhase::End;
+        if (!runPng(mJump, [this] { png_read_end(mPng, nullptr); })) {
+            throwFailure();
+        }
+    }
+
+private:
+    void readRow() {
+        if (!runPng(mJump, [this] { png_read_row(mPng, mRow.data(), nullptr); })) {
+            throwFailure();
+        }
+    }
+
+    // The light entries of the colour table; indexes past it read as its first entry (Qt's
+    // reader sets them to 0).
+    void setLightTable() {
+        for (std::size_t i = 0; i < mLight.size(); ++i) {
+            const auto index = static_cast<qsizetype>(i);
+            mLight[i] =
+                isLightOverWhite(mTable.value(index < mTable.size() ? index : 0), mWhiteFrom);
+        }
+    }
+
+    // Runs under libpng's error jump, as the choices below: no local there has a destructor.
+    // The branches are those of Qt's reader, in its order.
+    void chooseTransforms(QRgb& colour0, QRgb& colour1) {
+        const bool hasTrns = png_get_valid(mPng, mInfo, PNG_INFO_tRNS) != 0;
+        png_colorp palette = nullptr;
+        int paletteCount = 0;
+        if (mColourType == PNG_COLOR_TYPE_GRAY) {
+            chooseGreyTransforms(hasTrns, colour0, colour1);
+        } else if (mColourType == PNG_COLOR_TYPE_PALETTE &&
+                   png_get_PLTE(mPng, mInfo, &palette, &paletteCount) != 0 && paletteCount <= 256) {
+            choosePaletteTransforms(palette, paletteCount, colour0, colour1);
+        } else if (mBitDepth == 16 && (mColourType & PNG_COLOR_MASK_PALETTE) == 0) {
+            chooseDeepColourTransforms(hasTrns);
+        } else {
+            chooseColourTransforms(hasTrns);
+        }
+        png_read_update_info(mPng, mInfo);
+    }
+
+    // Samples of 16 bits in the machine's order, as Qt holds them.
+    void swapToNativeOrder() {
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_swap(mPng);
+        }
+    }
+
+    void chooseGreyTransforms(bool hasTrns, QRgb& colour0, QRgb& colour1) {
+        png_bytep transAlpha = nullptr;
+        int transCount = 0;
+        png_color_16p transColour = nullptr;
+        const bool hasTransColour =
+            png_get_tRNS(mPng, mInfo, &transAlpha, &transCount, &transColour) != 0 &&
+            transColour != nullptr;
+        if (mBitDepth == 1 && png_get_channels(mPng, mInfo) == 1) {
+            // Format_Mono, white first: the bits inverted.
+            png_set_invert_mono(mPng);
+            mKind = PngRowKind::OneBit;
+            if (hasTransColour && transColour->gray == 0) {
+                colour1 = qRgba(0, 0, 0, 0);
+            } else if (hasTransColour && transColour->gray == 1) {
+                colour0 = qRgba(255, 255, 255, 0);
+            }
+        } else if (mBitDepth == 16) {
+            if (hasTrns) {
+                png_set_expand(mPng);
+                png_set_gray_to_rgb(mPng);
+            }
+            mKind = PngRowKind::Converted;
+            mQtFormat = hasTrns ? QImage::Format_RGBA64 : QImage::Format_Grayscale16;
+            swapToNativeOrder();
+        } else if (mBitDepth == 8 && !hasTrns) {
+            // Format_Grayscale8, read through a table of its greys.
+            mKind = PngRowKind::Indexed;
+            for (int i = 0; i < 256; ++i) {
+                mTable.append(qRgb(i, i, i));
+            }
+        } else {
+            // Format_Indexed8: a grey a value, the transparent one transparent black.
+            if (mBitDepth < 8) {
+                png_set_packing(mPng);
+            }
+            const int colourCount = mBitDepth < 8 ? 1 << mBitDepth : 256;
+            for (int i = 0; i < colourCount; ++i) {
+                const int c = i * 255 / (colourCount - 1);
+                mTable.append(qRgba(c, c, c, 0xFF));
+            }
+            if (hasTransColour && transColour->gray < colourCount) {
+                mTable[transColour->gray] = 0;
+            }
+            mKind = PngRowKind::Indexed;
+        }
+    }
+
+    void choosePaletteTransforms(png_colorp palette, int paletteCount, QRgb& colour0,
+                                 QRgb& colour1) {
+        if (mBitDepth != 1) {
+            png_set_packing(mPng);
+        }
+        // No change to indexes, but as in Qt's reader it makes libpng check them against the
+        // palette (it checks only rows it transforms).
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(mPng);
+        }
+        png_bytep transAlpha = nullptr;
+        int transCount = 0;
+        png_color_16p transColour = nullptr;
+        const int alphaCount =
+            png_get_tRNS(mPng, mInfo, &transAlpha, &transCount, &transColour) != 0 &&
+                    transAlpha != nullptr
+                ? transCount
+                : 0;
+        for (int i = 0; i < paletteCount; ++i) {
+            const png_color& entry = palette[i];
+            mTable.append(
+                qRgba(entry.red, entry.green, entry.blue, i < alphaCount ? transAlpha[i] : 0xFF));
+        }
+        if (mBitDepth == 1) {
+            // Qt's two-entry table: an entry the palette lacks keeps Qt's default for a one-bit
+            // picture, white.
+            mKind = PngRowKind::OneBit;
+            colour0 = mTable.value(0, kOpaqueWhite);
+            colour1 = mTable.value(1, kOpaqueWhite);
+        } else {
+            mKind = PngRowKind::Indexed;
+        }
+    }
+
+    // Colours (or grey with alpha) of 16 bits a channel: Format_RGBA64, or RGBX64 when opaque.
+    void chooseDeepColourTransforms(bool hasTrns) {
+        mQtFormat = QImage::Format_RGBA64;
+        if ((mColourType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) {
+            png_set_filler(mPng, 0xFFFF, PNG_FILLER_AFTER);
+            mQtFormat = QImage::Format_RGBX64;
+        }
+        if ((mColourType & PNG_COLOR_MASK_COLOR) == 0) {
+            png_set_gray_to_rgb(mPng);
+        }
+        mKind = PngRowKind::Converted;
+        swapToNativeOrder();
+    }
+
+    // Eight bits a channel (or a palette without its table): Format_RGB32 or ARGB32.
+    void chooseColourTransforms(bool hasTrns) {
+        if (mColourType == PNG_COLOR_TYPE_RGB && mBitDepth == 8 && !hasTrns) {
+            // Qt's reader adds an opaque alpha and swaps red and blue: the colours stay.
+            png_set_filler(mPng, 0xFF, PNG_FILLER_AFTER);
+            mKind = PngRowKind::Rgbx;
+            return;
+        }
+        png_set_expand(mPng);
+        if (mColourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+            png_set_gray_to_rgb(mPng);
+        }
+        mOpaque = (mColourType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns;
+        if (mOpaque) {
+            png_set_filler(
+                mPng, 0xFF,
+                std::endian::native == std::endian::big ? PNG_FILLER_BEFORE : PNG_FILLER_AFTER);
+        }
+        if constexpr (std::endian::native == std::endian::big) {
+            png_set_swap_alpha(mPng);
+        } else {
+            png_set_bgr(mPng);
+        }
+        mKind = PngRowKind::Colours;
+    }
+
+    [[noreturn]] void throwFailure() const {
+        const std::string message = mState.message.data();
+        if (mState.reachedEnd || message == "Not enough image data" ||
+            message.find("Premature end") != std::string::npos) {
+            failLoading(kPictureTruncated);
+        }
+        failLoading(kPictureInvalid);
+    }
+
+    const int mWhiteFrom;
+    PngState mState;
+    std::jmp_buf mJump{};
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+    int mBitDepth = 0;
+    int mColourType = 0;
+    int mInterlace = 0;
+    PngRowKind mKind = PngRowKind::Colours;
+    bool mOpaque = false;
+    QImage::Format mQtFormat = QImage::Format_Invalid;
+    QList<QRgb> mTable;  // Qt's colour table, for rows of indexes
+    std::array<bool, 256> mLight{};
+    std::size_t mRowBytes = 0;
+    std::vector<uchar> mRow;       // a row as libpng gives it, then padding
+    std::vector<QRgb> mConverted;  // a row converted by Qt, then padding
+};
+
+bool startsAsJpeg(QFile& file) {
+    return file.peek(2) == QByteArrayLiteral("\xFF\xD8");
+}
+
+bool startsAsPng(QFile& file) {
+    return file.peek(8) == QByteArrayLiteral("\x89PNG\r\n\x1A\n");
+}
+
+}  // namespace
+
+std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom) {
+    if (!file.seek(0)) {
+        failLoading(kPictureInvalid);
+    }
+    if (startsAsJpeg(file)) {
+        auto rows = std::make_unique<JpegRows>(file, whiteFrom);
+        rows->open();
+        return rows;
+    }
+    if (!startsAsPng(file)) {
+        return nullptr;
+    }
+    auto rows = std::make_unique<PngRows>(file, whiteFrom);
+    rows->open();
+    if (!rows->streamable()) {
+        rows.reset();
+        if (!file.seek(0)) {
+            failLoading(kPictureInvalid);
+        }
+        return nullptr;
+    }
+    rows->setUp();
+    return rows;
+}
+
+}  // namespace scrivolt::internal

@@ -1,0 +1,780 @@
+// SPDX-License-Identifier: MIT
+// The rows of a streamed photo hold, bit for bit, what the engine's whole-picture path gives:
+// Qt's reader, then reduceToOneBit. The pictures are written here with libpng and libjpeg (and
+// Qt's writers), so that every layout the formats allow is covered.
+#include "engine/internal/photo_rows.h"
+
+#include <gtest/gtest.h>
+
+// jpeglib.h needs stdio.h first.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/mask_picture.h"
+
+namespace scrivolt {
+namespace {
+
+using internal::openPhotoRows;
+using internal::PhotoRows;
+
+// ------------------------------------------------------------------------------------------
+// Writers.
+
+struct PngSpec {
+    int width = 61;
+    int height = 37;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    int paletteSize = 0;          // palette pictures: entries, random colours
+    std::vector<int> alphas;      // palette pictures: the tRNS alphas
+    std::vector<int> trnsColour;  // grey (one value) or RGB (three): the transparent colour
+    int sampleLimit = 0;          // when not 0, every sample is below it
+    double gamma = 0;             // a gAMA chunk, when not 0 (Qt's reader labels, never converts)
+};
+
+void writeToByteArray(png_structp png, png_bytep data, std::size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+
+void flushNothing(png_structp) {}
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_GRAY:
+        case PNG_COLOR_TYPE_PALETTE:
+            return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+// Random samples (a fixed seed per picture), every value of the depth reachable; a few of the
+// samples take the transparent colour's values so that tRNS matters.
+QByteArray makePng(const PngSpec& spec) {
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        ADD_FAILURE() << "libpng could not write the picture";
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, writeToByteArray, flushNothing);
+    if (spec.paletteSize != 0 && spec.sampleLimit > spec.paletteSize) {
+        png_set_check_for_invalid_index(png, 0);  // write indexes past the palette
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
+                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::mt19937 random(static_cast<unsigned>(spec.width * 131 + spec.colourType * 17 +
+                                              spec.bitDepth + spec.paletteSize * 7));
+    std::vector<png_color> palette(static_cast<std::size_t>(spec.paletteSize));
+    for (png_color& entry : palette) {
+        entry = {static_cast<png_byte>(random()), static_cast<png_byte>(random()),
+                 static_cast<png_byte>(random())};
+    }
+    if (!palette.empty()) {
+        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
+    }
+    std::vector<png_byte> alphas(spec.alphas.begin(), spec.alphas.end());
+    png_color_16 trns{};
+    if (!spec.trnsColour.empty()) {
+        if (spec.trnsColour.size() == 1) {
+            trns.gray = static_cast<png_uint_16>(spec.trnsColour[0]);
+        } else {
+            trns.red = static_cast<png_uint_16>(spec.trnsColour[0]);
+            trns.green = static_cast<png_uint_16>(spec.trnsColour[1]);
+            trns.blue = static_cast<png_uint_16>(spec.trnsColour[2]);
+        }
+    }
+    if (!alphas.empty() || !spec.trnsColour.empty()) {
+        png_set_tRNS(png, info, alphas.empty() ? nullptr : alphas.data(),
+                     static_cast<int>(alphas.size()), spec.trnsColour.empty() ? nullptr : &trns);
+    }
+    if (spec.gamma != 0) {
+        png_set_gAMA(png, info, spec.gamma);
+    }
+    png_write_info(png, info);
+
+    const int channels = channelsOf(spec.colourType);
+    const int limit = spec.sampleLimit != 0 ? spec.sampleLimit : 1 << spec.bitDepth;
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(spec.height),
+                                            std::vector<png_byte>(rowBytes, 0));
+    for (auto& row : rows) {
+        for (int x = 0; x < spec.width; ++x) {
+            const bool transparent = !spec.trnsColour.empty() && random() % 5 == 0;
+            for (int c = 0; c < channels; ++c) {
+                const int sample =
+                    transparent
+                        ? spec.trnsColour[static_cast<std::size_t>(c) % spec.trnsColour.size()]
+                        : static_cast<int>(random() % static_cast<unsigned>(limit));
+                const std::size_t index = static_cast<std::size_t>(x) * channels + c;
+                if (spec.bitDepth == 16) {
+                    row[index * 2] = static_cast<png_byte>(sample >> 8);
+                    row[index * 2 + 1] = static_cast<png_byte>(sample);
+                } else if (spec.bitDepth == 8) {
+                    row[index] = static_cast<png_byte>(sample);
+                } else {
+                    const std::size_t bit = index * spec.bitDepth;
+                    const int shift = 8 - spec.bitDepth - static_cast<int>(bit % 8);
+                    row[bit / 8] |= static_cast<png_byte>(sample << shift);
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+enum class JpegKind { Grey, Colour420, Colour444, Colour422, Cmyk, CmykPlain, Ycck };
+
+struct JpegSpec {
+    int width = 83;
+    int height = 45;
+    JpegKind kind = JpegKind::Colour420;
+    bool progressive = false;
+    int quality = 85;
+    int restartRows = 0;
+    bool arithmetic = false;
+    int exifOrientation = 0;            // an EXIF orientation label, when not 0
+    std::vector<jpeg_scan_info> scans;  // a scan script of its own, when not empty
+};
+
+// An APP1 segment's data: EXIF, little-endian, one entry: the orientation.
+QByteArray exifWithOrientation(int orientation) {
+    QByteArray data("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    data.append(static_cast<char>(orientation));
+    data.append(QByteArray(7, '\0'));
+    return data;
+}
+
+struct JpegWriteBuffer {
+    jpeg_destination_mgr manager{};
+    QByteArray* bytes = nullptr;
+    std::vector<JOCTET> chunk = std::vector<JOCTET>(4096);
+};
+
+void startJpegOutput(j_compress_ptr info) {
+    auto* buffer = reinterpret_cast<JpegWriteBuffer*>(info->dest);
+    buffer->manager.next_output_byte = buffer->chunk.data();
+    buffer->manager.free_in_buffer = buffer->chunk.size();
+}
+
+boolean emptyJpegOutput(j_compress_ptr info) {
+    auto* buffer = reinterpret_cast<JpegWriteBuffer*>(info->dest);
+    buffer->bytes->append(reinterpret_cast<const char*>(buffer->chunk.data()),
+                          static_cast<qsizetype>(buffer->chunk.size()));
+    startJpegOutput(info);
+    return TRUE;
+}
+
+void endJpegOutput(j_compress_ptr info) {
+    auto* buffer = reinterpret_cast<JpegWriteBuffer*>(info->dest);
+    buffer->bytes->append(
+        reinterpret_cast<const char*>(buffer->chunk.data()),
+        static_cast<qsizetype>(buffer->chunk.size() - buffer->manager.free_in_buffer));
+}
+
+// A smooth picture with noise, as a photo: every sample from dark to light.
+QByteArray makeJpeg(const JpegSpec& spec) {
+    QByteArray bytes;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    JpegWriteBuffer buffer;
+    buffer.bytes = &bytes;
+    buffer.manager.init_destination = startJpegOutput;
+    buffer.manager.empty_output_buffer = emptyJpegOutput;
+    buffer.manager.term_destination = endJpegOutput;
+    info.dest = &buffer.manager;
+    info.image_width = static_cast<JDIMENSION>(spec.width);
+    info.image_height = static_cast<JDIMENSION>(spec.height);
+    const bool grey = spec.kind == JpegKind::Grey;
+    const bool fourChannels = spec.kind == JpegKind::Cmyk || spec.kind == JpegKind::CmykPlain ||
+                              spec.kind == JpegKind::Ycck;
+    info.input_components = grey ? 1 : fourChannels ? 4 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : fourChannels ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, spec.quality, TRUE);
+    if (spec.kind == JpegKind::Cmyk || spec.kind == JpegKind::CmykPlain) {
+        jpeg_set_colorspace(&info, JCS_CMYK);
+        info.write_Adobe_marker = spec.kind == JpegKind::Cmyk ? TRUE : FALSE;
+    } else if (spec.kind == JpegKind::Ycck) {
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    }
+    if (spec.kind == JpegKind::Colour444) {
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    } else if (spec.kind == JpegKind::Colour422) {
+        info.comp_info[0].h_samp_factor = 2;
+        info.comp_info[0].v_samp_factor = 1;
+    }
+    info.restart_in_rows = spec.restartRows;
+    info.arith_code = spec.arithmetic ? TRUE : FALSE;
+    if (spec.progressive) {
+        jpeg_simple_progression(&info);
+    }
+    if (!spec.scans.empty()) {
+        info.scan_info = spec.scans.data();
+        info.num_scans = static_cast<int>(spec.scans.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    if (spec.exifOrientation != 0) {
+        const QByteArray exif = exifWithOrientation(spec.exifOrientation);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                          static_cast<unsigned>(exif.size()));
+    }
+    std::mt19937 random(
+        static_cast<unsigned>(spec.width + spec.height * 3 + static_cast<int>(spec.kind) * 101));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * info.input_components));
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            for (int c = 0; c < info.input_components; ++c) {
+                const int smooth = (x * 255 / spec.width + y * 255 / spec.height + c * 80) % 256;
+                const int noisy = smooth + static_cast<int>(random() % 61) - 30;
+                row[static_cast<std::size_t>(x * info.input_components + c)] =
+                    static_cast<JSAMPLE>(std::clamp(noisy, 0, 255));
+            }
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return bytes;
+}
+
+// ------------------------------------------------------------------------------------------
+// Comparison with the whole-picture path.
+
+bool bitAt(const uchar* row, std::int64_t x, bool msbFirst) {
+    const int shift = msbFirst ? 7 - static_cast<int>(x % 8) : static_cast<int>(x % 8);
+    return ((row[x / 8] >> shift) & 1) != 0;
+}
+
+class PhotoRowsTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = mFolder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Reads every row (or every rowStep-th row, the others skipped) and holds it, bit by bit,
+    // to the engine's whole-picture path at the same threshold.
+    static void expectSameAsQt(const QString& path, int whiteFrom, std::int64_t rowStep = 1) {
+        SCOPED_TRACE(whiteFrom);
+        const QImage mask = reduceToOneBit(loadAnyPictureFile(path), whiteFrom);
+        ASSERT_FALSE(mask.isNull());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, whiteFrom);
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->width(), mask.width());
+        ASSERT_EQ(rows->height(), mask.height());
+        EXPECT_EQ(rows->colour(0), mask.color(0));
+        EXPECT_EQ(rows->colour(1), mask.color(1));
+        const bool maskMsbFirst = mask.format() == QImage::Format_Mono;
+        int differences = 0;
+        for (std::int64_t y = 0; y < rows->height(); y += rowStep) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            ASSERT_GE(rows->readRows(y, 1, first, step), 1);
+            const uchar* expected = mask.constScanLine(static_cast<int>(y));
+            for (std::int64_t x = 0; x < rows->width(); ++x) {
+                if (bitAt(first, x, rows->msbFirst()) != bitAt(expected, x, maskMsbFirst) &&
+                    ++differences <= 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " differs";
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        rows->finish();
+    }
+
+    // The cause openPhotoRows or reading the rows gives, or "" when the picture reads whole.
+    static std::string causeOfReading(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "not opened";
+        }
+        try {
+            const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, 128);
+            if (rows == nullptr) {
+                return "declined";
+            }
+            for (std::int64_t y = 0; y < rows->height();) {
+                const uchar* first = nullptr;
+                std::int64_t step = 0;
+                y += rows->readRows(y, rows->height() - y, first, step);
+            }
+            rows->finish();
+        } catch (const EPictureLoadError& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    QTemporaryDir mFolder;
+};
+
+struct PictureCase {
+    std::string name;
+    std::function<QByteArray()> make;
+};
+
+void PrintTo(const PictureCase& picture, std::ostream* out) {
+    *out << picture.name;
+}
+
+PngSpec png(int colourType, int bitDepth) {
+    PngSpec spec;
+    spec.colourType = colourType;
+    spec.bitDepth = bitDepth;
+    return spec;
+}
+
+PngSpec palette(int bitDepth, int entries, std::vector<int> alphas = {}) {
+    PngSpec spec = png(PNG_COLOR_TYPE_PALETTE, bitDepth);
+    spec.paletteSize = entries;
+    spec.sampleLimit = entries;
+    spec.alphas = std::move(alphas);
+    return spec;
+}
+
+PngSpec withTransparent(PngSpec spec, std::vector<int> colour) {
+    spec.trnsColour = std::move(colour);
+    return spec;
+}
+
+PngSpec withGamma(PngSpec spec, double gamma) {
+    spec.gamma = gamma;
+    return spec;
+}
+
+PictureCase pngCase(std::string name, PngSpec spec) {
+    return {std::move(name), [spec] { return makePng(spec); }};
+}
+
+PictureCase jpegCase(std::string name, JpegSpec spec) {
+    return {std::move(name), [spec] { return makeJpeg(spec); }};
+}
+
+JpegSpec jpeg(JpegKind kind, bool progressive = false) {
+    JpegSpec spec;
+    spec.kind = kind;
+    spec.progressive = progressive;
+    return spec;
+}
+
+QByteArray writtenByQt(const char* format, QImage::Format pixels) {
+    QImage picture(97, 41, pixels);
+    std::mt19937 random(5);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixelColor(
+                x, y,
+                QColor::fromRgb(static_cast<int>(random() % 256), (x * 5 + y) % 256, (y * 7) % 256,
+                                static_cast<int>(random() % 256)));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray withShortTimeAfterPixels(const QByteArray& bytes);
+
+std::vector<PictureCase> comparedPictures() {
+    const int g = PNG_COLOR_TYPE_GRAY;
+    const int ga = PNG_COLOR_TYPE_GRAY_ALPHA;
+    const int rgb = PNG_COLOR_TYPE_RGB;
+    const int rgba = PNG_COLOR_TYPE_RGB_ALPHA;
+    PngSpec wide = png(g, 8);
+    wide.width = 4003;
+    wide.height = 700;  // more rows than one band holds
+    JpegSpec restarts = jpeg(JpegKind::Colour420);
+    restarts.restartRows = 1;
+    JpegSpec lowQuality = jpeg(JpegKind::Colour420);
+    lowQuality.quality = 20;
+    JpegSpec arithmetic = jpeg(JpegKind::Colour420);
+    arithmetic.arithmetic = true;
+    // Qt's reader does not turn the picture by its label (its autoTransform is off).
+    JpegSpec turned = jpeg(JpegKind::Colour420);
+    turned.exifOrientation = 6;
+    JpegSpec largeColour = jpeg(JpegKind::Colour420);
+    largeColour.width = 1203;
+    largeColour.height = 517;
+    return {
+        pngCase("grey_1", png(g, 1)),
+        pngCase("grey_1_black_transparent", withTransparent(png(g, 1), {0})),
+        pngCase("grey_1_white_transparent", withTransparent(png(g, 1), {1})),
+        pngCase("grey_2", png(g, 2)),
+        pngCase("grey_4", png(g, 4)),
+        pngCase("grey_4_transparent", withTransparent(png(g, 4), {9})),
+        pngCase("grey_8", png(g, 8)),
+        pngCase("grey_8_transparent", withTransparent(png(g, 8), {200})),
+        pngCase("grey_8_wide", wide),
+        pngCase("grey_16", png(g, 16)),
+        pngCase("grey_16_transparent", withTransparent(png(g, 16), {40000})),
+        pngCase("grey_alpha_8", png(ga, 8)),
+        pngCase("grey_alpha_16", png(ga, 16)),
+        pngCase("rgb_8", png(rgb, 8)),
+        pngCase("rgb_8_transparent", withTransparent(png(rgb, 8), {10, 200, 30})),
+        pngCase("rgba_8", png(rgba, 8)),
+        pngCase("rgb_16", png(rgb, 16)),
+        pngCase("rgba_16", png(rgba, 16)),
+        pngCase("rgb_8_gamma", withGamma(png(rgb, 8), 0.8)),
+        pngCase("rgb_16_gamma", withGamma(png(rgb, 16), 0.8)),
+        pngCase("palette_1", palette(1, 2)),
+        pngCase("palette_1_one_entry", palette(1, 1)),
+        pngCase("palette_1_transparent", palette(1, 2, {0})),
+        pngCase("palette_2_transparent", palette(2, 4, {0, 128})),
+        pngCase("palette_4_short", palette(4, 11)),
+        pngCase("palette_8", palette(8, 256)),
+        pngCase("palette_8_transparent", palette(8, 200, {0, 50, 100, 150, 255, 3})),
+        {"qt_png_argb", [] { return writtenByQt("png", QImage::Format_ARGB32); }},
+        {"png_label_dropped_after_pixels",
+         [] { return withShortTimeAfterPixels(makePng(png(PNG_COLOR_TYPE_RGB, 8))); }},
+        jpegCase("jpeg_grey", jpeg(JpegKind::Grey)),
+        jpegCase("jpeg_colour_420", jpeg(JpegKind::Colour420)),
+        jpegCase("jpeg_colour_444", jpeg(JpegKind::Colour444)),
+        jpegCase("jpeg_colour_422", jpeg(JpegKind::Colour422)),
+        jpegCase("jpeg_colour_large", largeColour),
+        jpegCase("jpeg_colour_restarts", restarts),
+        jpegCase("jpeg_colour_low_quality", lowQuality),
+        jpegCase("jpeg_colour_arithmetic", arithmetic),
+        jpegCase("jpeg_colour_exif_turned", turned),
+        jpegCase("jpeg_grey_progressive", jpeg(JpegKind::Grey, true)),
+        jpegCase("jpeg_colour_progressive", jpeg(JpegKind::Colour420, true)),
+        jpegCase("jpeg_cmyk_adobe", jpeg(JpegKind::Cmyk)),
+        jpegCase("jpeg_cmyk_plain", jpeg(JpegKind::CmykPlain)),
+        jpegCase("jpeg_ycck", jpeg(JpegKind::Ycck)),
+        jpegCase("jpeg_cmyk_progressive", jpeg(JpegKind::Cmyk, true)),
+        {"qt_jpeg", [] { return writtenByQt("jpeg", QImage::Format_RGB32); }},
+    };
+}
+
+class SameAsQtTest : public PhotoRowsTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(SameAsQtTest, EveryBitAtEveryThreshold) {
+    const QString path = write(QString::fromStdString(GetParam().name), GetParam().make());
+    for (const int whiteFrom : {1, 128, 255}) {
+        expectSameAsQt(path, whiteFrom);
+    }
+    // Rows skipped by the conversion are decoded and dropped; the others stay right.
+    expectSameAsQt(path, 128, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SameAsQtTest, ::testing::ValuesIn(comparedPictures()),
+                         [](const auto& test) { return test.param.name; });
+
+// ------------------------------------------------------------------------------------------
+// What is left to Qt's path, and the size known before any row.
+
+TEST_F(PhotoRowsTest, LeavesOtherKindsAndInterlacedPngToQtAtTheStart) {
+    PngSpec interlaced = png(PNG_COLOR_TYPE_RGB, 8);
+    interlaced.interlaced = true;
+    const std::vector<QByteArray> declined = {
+        makePng(interlaced),
+        makePng(withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {1000, 2000, 3000})),
+        QByteArrayLiteral("GIF89a\x01\x00\x01\x00\x00\x00\x00;"),
+        QByteArrayLiteral("BM not a photo"),
+        QByteArray(),
+    };
+    for (const QByteArray& bytes : declined) {
+        const QString path = write(QStringLiteral("declined"), bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(openPhotoRows(file, 128), nullptr);
+        EXPECT_EQ(file.pos(), 0);
+    }
+}
+
+TEST_F(PhotoRowsTest, SizeIsKnownBeforeAnyRowIsDecoded) {
+    for (const QByteArray& whole :
+         {makePng(png(PNG_COLOR_TYPE_RGB, 8)), makeJpeg(jpeg(JpegKind::Colour420, true))}) {
+        // Cut well inside the pixels: the header still gives the size.
+        const QString path = write(QStringLiteral("cut"), whole.left(whole.size() * 2 / 3));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, 128);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_GT(rows->width(), 0);
+        EXPECT_GT(rows->height(), 0);
+        const uchar* first = nullptr;
+        std::int64_t step = 0;
+        try {
+            for (std::int64_t y = 0; y < rows->height(); ++y) {
+                rows->readRows(y, 1, first, step);
+            }
+            ADD_FAILURE() << "a cut file read whole";
+        } catch (const EPictureLoadError& error) {
+            EXPECT_STREQ(error.what(), kPictureTruncated);
+        }
+        // The decoder stopped where the data did: asked again, it gives the same cause.
+        EXPECT_THROW(rows->readRows(rows->height() - 1, 1, first, step), EPictureLoadError);
+        try {
+            rows->finish();
+            ADD_FAILURE() << "a cut file finished";
+        } catch (const EPictureLoadError& error) {
+            EXPECT_STREQ(error.what(), kPictureTruncated);
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Refusals.
+
+std::uint32_t crcOf(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+void putBigEndian32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    }
+}
+
+// A PNG whose header says another size, its checksum right.
+QByteArray withPngSize(QByteArray bytes, std::uint32_t width, std::uint32_t height) {
+    // Signature (8), length (4), "IHDR", width, height at 16 and 20.
+    putBigEndian32(bytes, 16, width);
+    putBigEndian32(bytes, 20, height);
+    putBigEndian32(bytes, 8 + 8 + 13, crcOf(bytes.mid(12, 4 + 13)));
+    return bytes;
+}
+
+// Where the first chunk of this type starts (its length field), or -1.
+qsizetype pngChunk(const QByteArray& bytes, const char* type) {
+    return bytes.indexOf(type) - 4;
+}
+
+// A PNG with a text chunk before its pixels, its checksum wrong.
+QByteArray withBrokenTextChunk(const QByteArray& bytes) {
+    QByteArray chunk("\x00\x00\x00\x05tEXtab\x00xyBAD!", 17);
+    const qsizetype idat = pngChunk(bytes, "IDAT");
+    return bytes.left(idat) + chunk + bytes.mid(idat);
+}
+
+// A chunk, its length and checksum right.
+QByteArray pngChunkOf(const QByteArray& type, const QByteArray& data) {
+    QByteArray chunk(4, '\0');
+    putBigEndian32(chunk, 0, static_cast<std::uint32_t>(data.size()));
+    chunk += type + data + QByteArray(4, '\0');
+    putBigEndian32(chunk, chunk.size() - 4, crcOf(type + data));
+    return chunk;
+}
+
+// A time label after the pixels, too short: libpng warns and drops it.
+QByteArray withShortTimeAfterPixels(const QByteArray& bytes) {
+    const qsizetype end = pngChunk(bytes, "IEND");
+    return bytes.left(end) + pngChunkOf("tIME", QByteArray(3, '\x07')) + bytes.mid(end);
+}
+
+QByteArray withByteFlipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+// Where a JPEG's first scan data starts.
+qsizetype scanDataStart(const QByteArray& bytes) {
+    const qsizetype sos = bytes.indexOf("\xFF\xDA");
+    const auto length = static_cast<unsigned char>(bytes[sos + 2]) << 8 |
+                        static_cast<unsigned char>(bytes[sos + 3]);
+    return sos + 2 + length;
+}
+
+QByteArray withScanDataCut(const QByteArray& bytes) {
+    const qsizetype start = scanDataStart(bytes);
+    return bytes.left(start + (bytes.size() - start) / 2) + QByteArrayLiteral("\xFF\xD9");
+}
+
+QByteArray withScanDataOverwritten(QByteArray bytes) {
+    const qsizetype start = scanDataStart(bytes);
+    for (qsizetype i = 0; i < 64; ++i) {
+        bytes[start + (bytes.size() - start) / 3 + i] = static_cast<char>(0xFE);
+    }
+    return bytes;
+}
+
+QByteArray withBytesBeforeScan(const QByteArray& bytes) {
+    const qsizetype sos = bytes.indexOf("\xFF\xDA");
+    return bytes.left(sos) + QByteArrayLiteral("\x12\x34\x56") + bytes.mid(sos);
+}
+
+QByteArray withFrameMarker(QByteArray bytes, unsigned char marker) {
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    bytes[sof + 1] = static_cast<char>(marker);
+    return bytes;
+}
+
+// A JPEG whose frame header says another size (the scan then stops early).
+QByteArray withJpegSize(QByteArray bytes, int width, int height) {
+    qsizetype sof = bytes.indexOf("\xFF\xC2");
+    if (sof < 0) {
+        sof = bytes.indexOf("\xFF\xC0");
+    }
+    // Marker, length (2), precision (1), height (2), width (2).
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width);
+    return bytes;
+}
+
+// A progressive grey script of exactly this many scans: the DC scan, then single coefficients
+// refined bit by bit (up to 11 scans each), the rest of the band in one scan.
+std::vector<jpeg_scan_info> progressiveScript(int scans) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    int coefficient = 1;
+    while (static_cast<int>(script.size()) < scans && coefficient < 63) {
+        const int left = scans - static_cast<int>(script.size());
+        // Keep a scan for each coefficient still to come.
+        const int refinements = std::min(10, std::max(0, left - (63 - coefficient) - 1));
+        for (int al = refinements; al >= 0; --al) {
+            const int ah = al == refinements ? 0 : al + 1;
+            script.push_back({1, {0, 0, 0, 0}, coefficient, coefficient, ah, al});
+        }
+        ++coefficient;
+    }
+    script.push_back({1, {0, 0, 0, 0}, coefficient, 63, 0, 0});
+    return script;
+}
+
+JpegSpec withScans(int scans) {
+    JpegSpec spec = jpeg(JpegKind::Grey, true);
+    spec.width = 64;
+    spec.height = 64;
+    spec.scans = progressiveScript(scans);
+    EXPECT_EQ(static_cast<int>(spec.scans.size()), scans);
+    return spec;
+}
+
+struct RefusalCase {
+    std::string name;
+    std::function<QByteArray()> make;
+    std::string cause;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class RefusalTest : public PhotoRowsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, GivesItsCause) {
+    const QString path = write(QStringLiteral("refused"), GetParam().make());
+    EXPECT_EQ(causeOfReading(path), GetParam().cause);
+}
+
+std::vector<RefusalCase> refusals() {
+    const std::string truncated = kPictureTruncated;
+    const std::string invalid = kPictureInvalid;
+    const auto rgbPng = [] { return makePng(png(PNG_COLOR_TYPE_RGB, 8)); };
+    const auto colourJpeg = [] { return makeJpeg(jpeg(JpegKind::Colour420)); };
+    const auto progressiveGrey = [] {
+        JpegSpec spec = jpeg(JpegKind::Grey, true);
+        spec.width = 16;
+        spec.height = 16;
+        return makeJpeg(spec);
+    };
+    return {
+        {"png_cut_in_pixels", [=] { return rgbPng().left(rgbPng().size() / 2); }, truncated},
+        {"png_cut_before_end", [=] { return rgbPng().chopped(6); }, truncated},
+        {"png_too_few_rows", [=] { return withPngSize(rgbPng(), 61, 80); }, truncated},
+        {"png_pixels_checksum",
+         [=] {
+             const QByteArray bytes = rgbPng();
+             return withByteFlipped(bytes, pngChunk(bytes, "IDAT") + 20);
+         },
+         invalid},
+        {"png_text_checksum", [=] { return withBrokenTextChunk(rgbPng()); }, invalid},
+        {"png_more_rows_than_header", [=] { return withPngSize(rgbPng(), 61, 20); }, invalid},
+        {"png_4_bit_palette_index_past_palette",
+         [] {
+             PngSpec spec = palette(4, 4);
+             spec.sampleLimit = 6;
+             return makePng(spec);
+         },
+         invalid},
+        {"png_8_bit_palette_index_past_palette",
+         [] {
+             PngSpec spec = palette(8, 7, {90});
+             spec.sampleLimit = 40;
+             return makePng(spec);
+         },
+         invalid},
+        {"png_too_many_pixels", [=] { return withPngSize(rgbPng(), 50000, 50000); },
+         "image trop grande (plus de 2147483648 pixels)"},
+        {"png_too_wide", [=] { return withPngSize(rgbPng(), 300000, 1); },
+         "image trop large (plus de 262144 pixels par ligne)"},
+        {"jpeg_cut_in_scan", [=] { return colourJpeg().left(colourJpeg().size() / 2); }, truncated},
+        {"jpeg_cut_in_header", [=] { return colourJpeg().left(100); }, truncated},
+        {"jpeg_scan_ends_at_end_of_image", [=] { return withScanDataCut(colourJpeg()); },
+         truncated},
+        {"jpeg_corrupt_huffman_data", [=] { return withScanDataOverwritten(colourJpeg()); },
+         invalid},
+        {"jpeg_bytes_between_segments", [=] { return withBytesBeforeScan(colourJpeg()); }, invalid},
+        {"jpeg_arithmetic_frame_over_huffman_data",
+         [=] { return withFrameMarker(colourJpeg(), 0xC9); }, invalid},
+        {"jpeg_too_many_pixels", [=] { return withJpegSize(colourJpeg(), 65000, 65000); },
+         "image trop grande (plus de 2147483648 pixels)"},
+        {"jpeg_progressive_coefficients_past_bound",
+         [=] { return withJpegSize(progressiveGrey(), 12000, 12000); },
+         "image trop grande (plus de 256 Mio une fois décodée)"},
+        {"jpeg_progressive_501_scans", [] { return makeJpeg(withScans(501)); },
+         "image illisible ou invalide (plus de 500 passes)"},
+        {"jpeg_progressive_500_scans", [] { return makeJpeg(withScans(500)); }, ""},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(refusals()),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace scrivolt
