@@ -102,11 +102,18 @@ pid=
 # Twice as large (a high scale factor on a small screen), the window would be larger than the
 # work area: it opens shrunk to fit it, its frame whole on the screen.
 QT_SCALE_FACTOR=2 start_window "$program"
-sleep 1
-read_client
-if [ $((left - extents[0])) -lt "${area[0]}" ] || [ $((top - extents[2])) -lt "${area[1]}" ] ||
-  [ $((left + width + extents[1])) -gt $((area[0] + area[2])) ] ||
-  [ $((top + height + extents[3])) -gt $((area[1] + area[3])) ]; then
+# The frame whole in the work area; a loaded machine gives the window manager's answers late.
+frame_fits() {
+  [ $((left - extents[0])) -ge "${area[0]}" ] && [ $((top - extents[2])) -ge "${area[1]}" ] &&
+    [ $((left + width + extents[1])) -le $((area[0] + area[2])) ] &&
+    [ $((top + height + extents[3])) -le $((area[1] + area[3])) ]
+}
+for _ in $(seq 20); do
+  sleep 0.5
+  read_client
+  frame_fits && break
+done
+if ! frame_fits; then
   fail "at scale 2 the window ${width}x${height} at $left,$top leaves the work area" \
     "${area[2]}x${area[3]}"
 fi

@@ -42,8 +42,23 @@ open_load_dialog() {
 }
 
 # Shows "Erreur pendant le chargement": the mask page, a click on its picture, a file that is
-# not a picture.
+# not a picture. A loaded machine may give the dialog the keyboard after the name was typed:
+# then the dialog is closed and opened again, a few times.
 open_warning() {
+  local attempt
+  for attempt in 1 2 3; do
+    if try_warning; then
+      sleep 0.3
+      return
+    fi
+    # The dialog, if it is still open, is closed before the next attempt.
+    xdotool key Escape
+    sleep 0.5
+  done
+  fail "no warning for a file that is not a picture"
+}
+
+try_warning() {
   xdotool mousemove --window "$window" 150 40 click 1
   sleep 0.3
   xdotool mousemove --window "$window" 250 150 click 1
@@ -51,23 +66,20 @@ open_warning() {
   dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choisissez une image' |
     head -n 1 || true)
   [ -n "$dialog" ] || fail "the picture dialog did not open"
-  # Typed only once the dialog has the keyboard: a loaded machine gives it late.
+  # Typed only once the dialog has the keyboard.
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   sleep 0.5
   xdotool type --delay 20 "$work/not-a-picture.bmp"
   # Enter while the completion list is still open may only close the list: press it again
   # until the dialog takes the name (a slow build takes its time to answer).
-  local warned=
   for _ in 1 2 3; do
     sleep 0.5
     xdotool key Return
     if timeout 5 xdotool search --sync --onlyvisible --name '^Avertissement$' >/dev/null; then
-      warned=1
-      break
+      return 0
     fi
   done
-  [ -n "$warned" ] || fail "no warning for a file that is not a picture"
-  sleep 0.3
+  return 1
 }
 printf 'pas une image' >"$work/not-a-picture.bmp"
 
