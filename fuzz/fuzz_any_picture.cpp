@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A file of any picture kind through the command line's --mask path (a one-bit bitmap
+// A file of any picture kind through the command line's --mask path (a one-bit bitmap or a photo
 // converted as it is read, an SVG drawn as large as the grid needs, any other loaded by content
 // and reduced to one bit) at a few grid sizes, checked against loading the whole picture first:
 // the two must fail alike or give the same art. The input is written to a temporary file
@@ -32,6 +32,8 @@ constexpr std::int64_t kFewPixels = std::int64_t{1} << 22;
 // the bounds they are refused at once, and converted.
 constexpr std::int64_t kSlowPixelsFrom = std::int64_t{1} << 24;
 constexpr std::int64_t kRefusedPixelsFrom = std::int64_t{16384} * 16384 + 1;
+// The most a whole decode may take.
+constexpr std::int64_t kWholeDecodeBytes = std::int64_t{256} << 20;
 
 // The pixels a raster picture announces, through Qt's reader (never for an SVG, which only the
 // engine's own reader may read).
@@ -89,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reinterpret_cast<const char*>(data),
         static_cast<qsizetype>(std::min<std::size_t>(size, scrivolt::internal::kSvgSniffBytes)));
     const bool svg = scrivolt::internal::startsAsSvg(head);
+    const bool photo = head.startsWith("\xFF\xD8") || head.startsWith("\x89PNG");
     QTemporaryFile file(QStringLiteral("fuzz-any-XXXXXX"));
     if (!file.open()) {
         return 0;
@@ -133,7 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scrivolt::BitmapToText(scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(path)),
                                    settings, generator, sink);
         });
-        if (streamed.has_value() != loaded.has_value() || (streamed && *streamed != *loaded)) {
+        if (streamed && loaded && *streamed != *loaded) {
+            std::abort();
+        }
+        // A photo is read a row at a time by its decoder, which refuses what Qt's reader lets
+        // pass (every decoder warning about the pixels), and takes photos larger than a whole
+        // decode may be.
+        const bool stricter = photo && !streamed && loaded;
+        const bool larger = photo && streamed && !loaded && pixels * 4 > kWholeDecodeBytes;
+        if (streamed.has_value() != loaded.has_value() && !stricter && !larger) {
             std::abort();
         }
     });
