@@ -695,6 +695,45 @@ StreamedPicture readStandardInputPicture() {
     return StreamedPicture(input);
 }
 
+namespace {
+
+// A photo's one-bit rows gathered into a picture held whole, as reduceToOneBit would give it.
+QImage gatherPhotoRows(internal::PhotoRows& photo) {
+    if (photo.width() > INT_MAX || photo.height() > INT_MAX) {
+        failLoading(kTooManyBytes);
+    }
+    QImage mask(static_cast<int>(photo.width()), static_cast<int>(photo.height()),
+                photo.msbFirst() ? QImage::Format_Mono : QImage::Format_MonoLSB);
+    if (mask.isNull()) {
+        throw EOutOfResources();
+    }
+    mask.setColorTable({photo.colour(0), photo.colour(1)});
+    const auto rowBytes = static_cast<std::size_t>((photo.width() + 7) / 8);
+    for (std::int64_t y = 0; y < photo.height();) {
+        const uchar* first = nullptr;
+        std::int64_t step = 0;
+        const std::int64_t rows = photo.readRows(y, photo.height() - y, first, step);
+        for (std::int64_t row = 0; row < rows; ++row) {
+            std::memcpy(mask.scanLine(static_cast<int>(y + row)), first + row * step, rowBytes);
+        }
+        y += rows;
+    }
+    photo.finish();
+    return mask;
+}
+
+}  // namespace
+
+QImage loadMaskFile(const QString& path, int whiteFrom) {
+    QFile file(path);
+    openPictureFile(file);
+    if (const std::unique_ptr<internal::PhotoRows> photo =
+            internal::openPhotoRows(file, whiteFrom)) {
+        return gatherPhotoRows(*photo);
+    }
+    return reduceToOneBit(loadAnyPictureFile(file), whiteFrom);
+}
+
 QImage reduceToOneBit(const QImage& picture, int whiteFrom) {
     if (picture.isNull()) {
         return picture;

@@ -542,6 +542,10 @@ protected:
         if (!runJpeg(mErrors, [this] { jpeg_finish_decompress(&mInfo); })) {
             throwFailure();
         }
+        // The end of image came from the file's end, not from the file: its last bytes are cut.
+        if (mInput->reachedEnd) {
+            failLoading(kPictureTruncated);
+        }
     }
 
 private:

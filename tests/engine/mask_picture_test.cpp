@@ -764,12 +764,17 @@ TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
     const QByteArray whole = encoded(GetParam());
     ASSERT_GT(whole.size(), 8);
     const QString name = QStringLiteral("picture.") + QString::fromLatin1(GetParam());
-    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(write(name, whole)); }), "");
+    const QString wholePath = write(name, whole);
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(wholePath); }), "");
+    // The window's mask (photos decoded a row at a time) is the loaded picture reduced.
+    EXPECT_TRUE(loadMaskFile(wholePath) == reduceToOneBit(loadAnyPictureFile(wholePath)));
     // Text kinds may end in white space and a semicolon, which hold nothing of the picture.
     const qsizetype end = whole.trimmed().size();
     for (const qsizetype kept : {whole.size() / 2, end - 2}) {
         const QString path = write(name, whole.left(kept));
         EXPECT_NE(loadFailure([&] { return loadAnyPictureFile(path); }), "")
+            << GetParam() << " cut to " << kept << " of " << whole.size() << " bytes";
+        EXPECT_NE(loadFailure([&] { return loadMaskFile(path); }), "")
             << GetParam() << " cut to " << kept << " of " << whole.size() << " bytes";
     }
 }
