@@ -87,3 +87,16 @@ echo "  masque 16000² : $((mask_work / 1000)) ms au-delà du démarrage, cat $(
 time_runs "$cli" Bonjour
 echo "  « Bonjour » : $((best_ms / 1000)) ms, --help $((start_ms / 1000)) ms" \
   "= $(ratio "$best_ms" "$start_ms")"
+# The PNG export of a 1000 x 1000 art beside netpbm drawing the same text (pbmtext | pnmtopng).
+if command -v pbmtext > /dev/null; then
+  pgmramp -ellipse 4000 4000 | pamthreshold -simple -threshold=0.5 | pamtopnm > disc.pbm
+  "$cli" --mask disc.pbm --width 1000 --height 1000 -o art.txt
+  time_runs "$cli" --mask disc.pbm --width 1000 --height 1000 -o art.png
+  png_ms=$best_ms
+  png_kib=$peak_kib
+  time_runs sh -c 'pbmtext < art.txt | pnmtopng > netpbm.png'
+  echo "  PNG d'un art 1000 x 1000 : $((png_ms / 1000)) ms, netpbm $((best_ms / 1000)) ms" \
+    "= $(ratio "$png_ms" "$best_ms"), $(((png_kib - start_kib) / 1024)) Mio au-delà du démarrage"
+else
+  echo "  PNG d'un art 1000 x 1000 : netpbm manque (bench/png_export_bench.sh l'installe)"
+fi

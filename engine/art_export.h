@@ -52,10 +52,12 @@ private:
     std::runtime_error mMessage;  // copied without throwing, as an exception must be
 };
 
-// A PNG picture of the art drawn black on white, one cell of the font's fixed pitch per
-// character. Needs a QGuiApplication (fonts). Throws EPngTooLarge for a picture over
-// kMaxPngSide on a side or over kMaxPngPixels pixels, EOutOfResources when the picture cannot
-// be made or encoded.
+// A one-bit grey PNG picture of the art drawn black on white without antialiasing, one cell of
+// the font's fixed pitch per character. Each distinct character's glyph is drawn once; the
+// picture is drawn and compressed a band of rows at a time, so that beside the file it returns
+// it holds a band, whatever the art's size. Needs a QGuiApplication (fonts). Throws
+// EPngTooLarge for a picture over kMaxPngSide on a side or over kMaxPngPixels pixels,
+// EOutOfResources when the picture cannot be made or encoded.
 QByteArray exportArtAsPng(const std::vector<QByteArray>& lines, const PngStyle& style);
 
 }  // namespace scrivolt

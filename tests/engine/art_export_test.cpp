@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdint>
@@ -127,6 +129,170 @@ TEST(ArtExportTest, PngDrawsOneCellPerCharacter) {
     EXPECT_FALSE(inked(1, 0));
     EXPECT_TRUE(inked(2, 0));
     EXPECT_FALSE(inked(0, 1));
+}
+
+// The art drawn as the PNG promises: black on white, each character drawn without antialiasing
+// at its cell's baseline, one cell of the font's pitch per character, spaces left white.
+QImage referencePicture(const std::vector<QByteArray>& lines, const PngStyle& style) {
+    QFont font(style.family);
+    font.setPixelSize(style.pixelSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    const auto [cellWidth, cellHeight] = pngCellSize(style);
+    qsizetype columns = 0;
+    for (const QByteArray& line : lines) {
+        columns = std::max(columns, line.size());
+    }
+    QImage picture(static_cast<int>(columns) * cellWidth,
+                   static_cast<int>(lines.size()) * cellHeight, QImage::Format_Grayscale8);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int ascent = QFontMetrics(font).ascent();
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const QString text = decodeCodePage(lines[row]);
+        for (qsizetype column = 0; column < text.size(); ++column) {
+            if (text[column] != u' ') {
+                painter.drawText(static_cast<int>(column) * cellWidth,
+                                 static_cast<int>(row) * cellHeight + ascent,
+                                 QString(text[column]));
+            }
+        }
+    }
+    return picture;
+}
+
+// First 65 lines of glyphs that reach above or below their cell in some fonts (accented
+// capitals, '|', '_'): more lines than a band of the drawing has pixel rows (64), so that one
+// line starts exactly where a band does. Then every byte but the space, 32 to a line, between
+// lines of other lengths, spaces and an empty line.
+std::vector<QByteArray> everyCharacterArt() {
+    std::vector<QByteArray> lines(65, "\xC0\xC9\xC5|_jg\x8A\xC7");
+    lines.insert(lines.end(), {"", " W _ j "});
+    QByteArray line;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != ' ') {
+            line += static_cast<char>(byte);
+        }
+        if (line.size() == 32) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    lines.push_back(line);
+    lines.push_back("  \xC9\xC9  ");
+    lines.push_back(QByteArray(40, '#'));
+    return lines;
+}
+
+struct PngInkCase {
+    const char* name;
+    PngStyle style;
+};
+
+void PrintTo(const PngInkCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PngInkTest : public testing::TestWithParam<PngInkCase> {};
+
+// The PNG decodes to the art's size with ink exactly where the reference drawing has it, every
+// pixel, in several sizes and fonts; its pixels are black or white.
+TEST_P(PngInkTest, InkIsWhereTheCellsHoldCharacters) {
+    const PngStyle& style = GetParam().style;
+    const std::vector<QByteArray> lines = everyCharacterArt();
+    const QImage expected = referencePicture(lines, style);
+    const QImage picture = QImage::fromData(exportArtAsPng(lines, style), "png")
+                               .convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(picture.size(), expected.size());
+    int wrong = 0;
+    int inked = 0;
+    int greys = 0;
+    std::optional<QPoint> firstWrong;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* row = picture.constScanLine(y);
+        const uchar* expectedRow = expected.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            greys += row[x] == 0 || row[x] == 255 ? 0 : 1;
+            const bool ink = row[x] < 128;
+            inked += ink ? 1 : 0;
+            if (ink != (expectedRow[x] < 128)) {
+                ++wrong;
+                firstWrong = firstWrong.value_or(QPoint(x, y));
+            }
+        }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(greys, 0) << "pixels neither black nor white";
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong->x() << ", " << firstWrong->y();
+}
+
+// Liberation Mono's accented capitals reach a row above their cell at 23 pixels, DejaVu Sans
+// Mono's '|' a row below it at 90; a proportional font's widest glyphs ('\x89', 'W') spill
+// far into the next cells.
+INSTANTIATE_TEST_SUITE_P(
+    Styles, PngInkTest,
+    testing::Values(PngInkCase{"default", PngStyle{}},
+                    PngInkCase{"small", PngStyle{QStringLiteral("DejaVu Sans Mono"), 7}},
+                    PngInkCase{"large", PngStyle{QStringLiteral("DejaVu Sans Mono"), 90}},
+                    PngInkCase{"other_font", PngStyle{QStringLiteral("Liberation Mono"), 23}},
+                    PngInkCase{"proportional", PngStyle{QStringLiteral("DejaVu Sans"), 16}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The picture is one bit a pixel, grey or a palette of two, as its header says.
+TEST(ArtExportTest, PngIsOneBit) {
+    const QByteArray png = exportArtAsPng(kArt, PngStyle{});
+    ASSERT_GT(png.size(), 33);
+    ASSERT_EQ(png.mid(12, 4), QByteArray("IHDR"));
+    EXPECT_EQ(png[24], 1) << "bit depth";
+    EXPECT_TRUE(png[25] == 0 || png[25] == 3) << "colour type " << int{png[25]};
+}
+
+// The process's peak of resident memory, in KiB, and its reset to what is resident now; none
+// where the system keeps no peak or does not let it be reset.
+std::optional<std::int64_t> residentPeakKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
+bool resetResidentPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// The tallest art that fills kMaxPngPixels, every cell inked, is drawn a band at a time: the
+// export holds far less than its picture's 256 Mio of grey (or 32 Mio of bits), whatever
+// its height.
+TEST(ArtExportTest, TallPngMemoryStaysWithinABand) {
+    const PngStyle style;
+    const auto [cellWidth, cellHeight] = pngCellSize(style);
+    const int lineCount = static_cast<int>(kMaxPngSide) / cellHeight;
+    const auto columns = kMaxPngPixels / (std::int64_t{lineCount} * cellHeight * cellWidth);
+    std::vector<QByteArray> lines(static_cast<std::size_t>(lineCount));
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        lines[row] = QByteArray(static_cast<qsizetype>(columns), "NADROK"[row % 6]);
+    }
+    if (!resetResidentPeak() || !residentPeakKib()) {
+        GTEST_SKIP() << "no resettable peak of resident memory here";
+    }
+    const std::int64_t before = *residentPeakKib();
+    QByteArray png = exportArtAsPng(lines, style);
+    const std::int64_t grown = *residentPeakKib() - before;
+    QBuffer buffer(&png);
+    EXPECT_EQ(QImageReader(&buffer, "png").size(),
+              QSize(static_cast<int>(columns) * cellWidth, lineCount * cellHeight));
+    constexpr std::int64_t kMaxGrownKib = 16 * 1024;
+    EXPECT_LT(grown, kMaxGrownKib) << "the PNG is " << png.size() << " bytes";
 }
 
 // A length the SVG prints, read exactly as a decimal number of pixels, in hundredths; none
