@@ -3,7 +3,10 @@
 # Runs each cost benchmark beside its floor and prints the ratio of each to its floor: the text
 # box's load and save (setPlainText and QSaveFile alone), the rasteriser at 1000 and 4000 pixels
 # (the same text at 200 pixels, in-process and as whole runs), a text of 4 million lines (its peak memory above start-up), a
-# 16000 x 16000 one-bit mask (cat of the file) and a word (--help, the start-up alone).
+# 16000 x 16000 one-bit mask (cat of the file), a word (--help, the start-up alone), a million
+# distinct text lines (Qt's measure of each line), 1000 small safe saves (a loop of write, fsync
+# and rename), the PNG export of a 1000 x 1000 art (netpbm) and the window's start-up to its
+# first paint (a bare Qt window's, window_startup.sh).
 #
 # Usage: bench/ratios.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a build with the benchmarks (default: build); build it in Release to measure
@@ -51,6 +54,15 @@ for size in 11 1000 4000; do
   t=$(median "BM_TextToArt/$size/real_time")
   echo "  $size px : $t ms / $floor ms = $(ratio "$t" "$floor")"
 done
+echo "1 000 000 lignes distinctes (rapport à la mesure de Qt de chaque ligne) :"
+for words in 1 3; do
+  t=$(median "BM_DistinctLines/$words/real_time")
+  floor=$(median "BM_QtMeasureOfEachLine/$words/real_time")
+  echo "  $words mot(s) par ligne : $t ms / $floor ms = $(ratio "$t" "$floor")"
+done
+save=$(median "BM_SmallSafeSaves/real_time")
+floor=$(median "BM_WriteSyncRename/real_time")
+echo "1 000 petites sauvegardes sûres : $save ms / write, fsync, rename $floor ms = $(ratio "$save" "$floor")"
 
 echo "Processus entiers (meilleur de $runs) :"
 time_runs "$cli" --help
@@ -100,3 +112,6 @@ if command -v pbmtext > /dev/null; then
 else
   echo "  PNG d'un art 1000 x 1000 : netpbm manque (bench/png_export_bench.sh l'installe)"
 fi
+# This script has moved into its work folder: the sources are the build's.
+"$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")/bench/window_startup.sh" \
+  "$build" 41

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "engine/text_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -83,27 +85,109 @@ bool syncToDisk(int handle) {
     return true;
 }
 
+// A file descriptor closed when it goes.
+struct OwnedHandle {
+    int handle = -1;
+    OwnedHandle() = default;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() {
+        if (handle >= 0) {
+            ::close(handle);
+        }
+    }
+};
+
+// A fresh name beside the target for the temporary file: the target's name and a random
+// suffix.
+QByteArray temporaryNameBeside(const QByteArray& target) {
+    return target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// Opens the temporary file in the target's folder: a file without a name (O_TMPFILE), which
+// nothing can leave behind, or where the file system has none, a new file under a fresh name
+// (then set in name). New files take the permissions the process gives (0666 less its umask).
+int openTemporaryFile(const QByteArray& target, const QByteArray& folder, QByteArray& name) {
+    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return unnamed;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryNameBeside(target);
+        const int named = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (named >= 0 || errno != EEXIST) {
+            return named;
+        }
+    }
+    return -1;
+}
+
+// Gives the temporary file the target's name, replacing the target in one step: a file without
+// a name is first linked under a fresh name, then renamed.
+bool replaceTarget(int handle, QByteArray& name, const QByteArray& target) {
+    if (name.isEmpty()) {
+        const QByteArray open = "/proc/self/fd/" + QByteArray::number(handle);
+        for (int attempt = 0; name.isEmpty() && attempt < 100; ++attempt) {
+            name = temporaryNameBeside(target);
+            if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(),
+                         AT_SYMLINK_FOLLOW) != 0) {
+                if (errno != EEXIST) {
+                    name.clear();
+                    return false;
+                }
+                name.clear();
+            }
+        }
+        if (name.isEmpty()) {
+            return false;
+        }
+    }
+    return ::rename(name.constData(), target.constData()) == 0;
+}
+
+// Writes the text to a temporary file beside the target, flushed and synced (once: a failed
+// sync fails the save), and renames it over the target. A failure at any step leaves the
+// target as it was and no temporary file.
 SaveResult writeThroughTemporaryFile(const QString& path, const TextWriter& writeText) {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    // An existing file that may not be written is not replaced either.
+    if (exists && ::access(target.constData(), W_OK) != 0) {
         return failedWith(TextSaveFailure::CannotCreate, errno);
     }
-    // A short write fails at once; a small one sits in Qt's buffer, and a full disk refuses it
-    // only when it is flushed. commit() ignores a failed flush and a failed sync, and would then
-    // rename the incomplete temporary file over the target: both are checked first.
-    errno = 0;
-    const bool written = writeText(file) && file.flush() && syncToDisk(file.handle());
-    if (!written) {
-        const int failure = errno;
-        // Removes the temporary file: the target stays as it was.
-        file.cancelWriting();
-        file.commit();
-        return failedWith(TextSaveFailure::WriteFailed, failure);
+    QByteArray name;
+    OwnedHandle temporary;
+    temporary.handle = openTemporaryFile(target, folder, name);
+    if (temporary.handle < 0) {
+        return failedWith(TextSaveFailure::CannotCreate, errno);
     }
-    errno = 0;
-    if (!file.commit()) {
-        return failedWith(TextSaveFailure::WriteFailed, errno);
+    const auto fail = [&name](int systemError) {
+        if (!name.isEmpty()) {
+            ::unlink(name.constData());
+        }
+        return failedWith(TextSaveFailure::WriteFailed, systemError);
+    };
+    // The replaced file's permissions are kept.
+    if (exists && ::fchmod(temporary.handle, existing.st_mode & 07777) != 0) {
+        return fail(errno);
+    }
+    {
+        QFile file;
+        if (!file.open(temporary.handle, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            return fail(EBADF);
+        }
+        // A short write fails at once; a small one sits in Qt's buffer, and a full disk refuses
+        // it only when it is flushed or synced.
+        errno = 0;
+        if (!writeText(file) || !file.flush() || !syncToDisk(temporary.handle)) {
+            return fail(errno);
+        }
+    }
+    if (!replaceTarget(temporary.handle, name, target)) {
+        return fail(errno);
     }
     return kSaved;
 }
@@ -202,7 +286,8 @@ SaveResult saveTextFile(const QString& path, const TextWriter& writeText) {
         // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
         return writeInPlace(target.filePath(), writeText);
     }
-    return writeThroughTemporaryFile(path, writeText);
+    // An existing file is replaced where it is, a symbolic link to it kept.
+    return writeThroughTemporaryFile(target.exists() ? target.filePath() : path, writeText);
 }
 
 QString describeSystemError(int systemError) {

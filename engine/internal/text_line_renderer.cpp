@@ -3,7 +3,6 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -12,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/codepage.h"
@@ -60,6 +62,59 @@ std::int64_t roundFixedPoint(std::int64_t advance) {
 
 // How many laid-out lines are kept: a row touches its own line and at most its neighbours.
 constexpr std::size_t kLaidOutLinesKept = 4;
+
+// A measure cache stops filling itself after this many misses in a row, and while it does not
+// fill, still keeps one measure in kProbeInterval so that texts that start repeating are found.
+constexpr int kMissesBeforeSkipping = 64;
+constexpr int kProbeInterval = 64;
+
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const {
+        return std::hash<std::string_view>()(bytes);
+    }
+};
+
+// Measures of texts (lines, words) by their bytes, looked up without copying them. Distinct
+// texts would fill it and never hit, so once kMissesBeforeSkipping lookups in a row have
+// missed it keeps only a probe now and then; the first hit makes it fill again. When full it
+// starts afresh.
+class MeasureCache {
+public:
+    explicit MeasureCache(std::size_t capacity) : mCapacity(capacity) {}
+
+    std::optional<std::int64_t> find(QByteArrayView text) {
+        const auto found = mMeasures.find(std::string_view(text.data(), text.size()));
+        if (found != mMeasures.end()) {
+            mMissRun = 0;
+            return found->second;
+        }
+        mMissRun = std::min(mMissRun + 1, kMissesBeforeSkipping);
+        return std::nullopt;
+    }
+
+    // Whether misses are no longer kept.
+    bool skips() const { return mMissRun >= kMissesBeforeSkipping; }
+
+    // While it skips, true once in kProbeInterval calls: that measure is kept all the same.
+    bool takesProbe() {
+        mSkipped = (mSkipped + 1) % kProbeInterval;
+        return mSkipped == 0;
+    }
+
+    void keep(QByteArrayView text, std::int64_t measure) {
+        if (mMeasures.size() >= mCapacity) {
+            mMeasures.clear();
+        }
+        mMeasures.emplace(std::string(text.data(), static_cast<std::size_t>(text.size())), measure);
+    }
+
+private:
+    std::unordered_map<std::string, std::int64_t, BytesHash, std::equal_to<>> mMeasures;
+    std::size_t mCapacity;
+    int mMissRun = 0;
+    int mSkipped = 0;
+};
 
 // Characters that Qt's text layout would expand (tab), hide (line breaks, soft hyphen) or
 // otherwise treat apart: they are looked up in the primary font's character map instead.
@@ -168,10 +223,17 @@ struct TextLineRenderer::Impl {
           height(std::max(1, metrics.height())) {
         fonts.push_back(QRawFont::fromFont(font));
         placeDecorations();
+        spaceAdvance = shapeAdvance(" ");
         laidOutLines.reserve(kLaidOutLinesKept);
-        for (int code = 0; code < 256; ++code) {
-            if (isDrawnByCode(QChar(code))) {
-                codeGlyphs[code] = lookUpCodeGlyph(QChar(code));
+        char allBytes[256];
+        for (int byte = 0; byte < 256; ++byte) {
+            allBytes[byte] = static_cast<char>(byte);
+        }
+        const QString characters = decodeCodePage(QByteArrayView(allBytes, 256));
+        for (int byte = 0; byte < 256; ++byte) {
+            drawnByCode[byte] = isDrawnByCode(characters[byte]);
+            if (drawnByCode[byte]) {
+                codeGlyphs[byte] = lookUpCodeGlyph(characters[byte]);
             }
         }
     }
@@ -214,18 +276,15 @@ struct TextLineRenderer::Impl {
         return result;
     }
 
-    CodeGlyph codeGlyph(QChar c) const {
-        if (c.unicode() < 256) {
-            return codeGlyphs[c.unicode()];
-        }
-        return lookUpCodeGlyph(c);
+    static unsigned byteAt(QByteArrayView text, qsizetype i) {
+        return static_cast<unsigned char>(text[i]);
     }
 
     // Calls shaped(start, length) for each piece of plain text and byCode(index) for each
     // character drawn by code, left to right. Plain runs are cut into pieces short enough
     // that Qt's fixed-point advances cannot overflow, the same pieces for measure and drawing.
     template <typename Shaped, typename ByCode>
-    static void forEachPiece(const QString& text, Shaped shaped, ByCode byCode) {
+    void forEachPiece(QByteArrayView text, Shaped shaped, ByCode byCode) const {
         qsizetype runStart = 0;
         const auto shapeRun = [&](qsizetype end) {
             for (qsizetype start = runStart; start < end; start += kShapedPieceLength) {
@@ -233,7 +292,7 @@ struct TextLineRenderer::Impl {
             }
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isDrawnByCode(text[i])) {
+            if (drawnByCode[byteAt(text, i)]) {
                 shapeRun(i);
                 byCode(i);
                 runStart = i + 1;
@@ -242,65 +301,111 @@ struct TextLineRenderer::Impl {
         shapeRun(text.size());
     }
 
-    // A shaped text's advance in 1/64 pixel, Qt's own fixed-point measure.
-    std::int64_t shapedAdvance(QStringView text) {
-        const QString key = text.toString();
-        const auto found = shapedAdvances.constFind(key);
-        if (found != shapedAdvances.constEnd()) {
-            return found.value();
+    // Plain text's advance in 1/64 pixel, Qt's own fixed-point measure of it shaped whole.
+    std::int64_t shapeAdvance(QByteArrayView text) const {
+        return qRound64(fineMetrics.horizontalAdvance(decodeCodePage(text)) * kFixedPointUnit);
+    }
+
+    static bool isSpace(QByteArrayView word) { return word.size() == 1 && word[0] == ' '; }
+
+    // A word's advance in 1/64 pixel, shaped once while the cache holds it; kept when the
+    // cache fills or its piece is a probe. The space between words is measured once, apart
+    // from the cache: it would hit between words that all miss.
+    std::int64_t wordAdvance(QByteArrayView word, bool probe) {
+        if (isSpace(word)) {
+            return spaceAdvance;
         }
-        const std::int64_t advance = qRound64(fineMetrics.horizontalAdvance(key) * kFixedPointUnit);
-        if (shapedAdvances.size() >= kShapedAdvancesKept) {
-            shapedAdvances.clear();
+        if (const std::optional<std::int64_t> found = shapedWords.find(word)) {
+            return *found;
         }
-        shapedAdvances.insert(key, advance);
+        const std::int64_t advance = shapeAdvance(word);
+        if (probe || !shapedWords.skips()) {
+            shapedWords.keep(word, advance);
+        }
         return advance;
     }
 
     // Whether two neighbours, one of them a space, shape apart as they shape together: no
     // kerning, ligature or contextual form joins them. Each pair is shaped once.
-    bool shapesApart(QChar left, QChar right) {
-        const bool spaceFirst = left == u' ';
-        const QChar other = spaceFirst ? right : left;
-        const auto key = static_cast<std::uint32_t>(other.unicode()) << 1 | (spaceFirst ? 1 : 0);
-        const auto found = spaceNeighbours.constFind(key);
-        if (found != spaceNeighbours.constEnd()) {
-            return found.value();
+    bool shapesApart(unsigned left, unsigned right) {
+        const bool spaceFirst = left == ' ';
+        const unsigned other = spaceFirst ? right : left;
+        SpaceNeighbour& known = spaceNeighbours[other << 1 | (spaceFirst ? 1 : 0)];
+        if (known == SpaceNeighbour::Unknown) {
+            const char pair[] = {static_cast<char>(left), static_cast<char>(right)};
+            const bool apart =
+                shapeAdvance(QByteArrayView(pair, 2)) ==
+                shapeAdvance(QByteArrayView(pair, 1)) + shapeAdvance(QByteArrayView(pair + 1, 1));
+            known = apart ? SpaceNeighbour::Apart : SpaceNeighbour::Joined;
         }
-        const QChar pair[] = {left, right};
-        const bool apart =
-            shapedAdvance(QStringView(pair, 2)) ==
-            shapedAdvance(QStringView(&left, 1)) + shapedAdvance(QStringView(&right, 1));
-        spaceNeighbours.insert(key, apart);
-        return apart;
+        return known == SpaceNeighbour::Apart;
+    }
+
+    // Where the piece's words start: it is cut beside a space only where that character and
+    // the space shape apart; a font that kerns "A" with the space keeps " A " in one word.
+    void findWordStarts(QByteArrayView piece) {
+        wordStarts.clear();
+        wordStarts.push_back(0);
+        for (qsizetype i = 1; i < piece.size(); ++i) {
+            const unsigned left = byteAt(piece, i - 1);
+            const unsigned right = byteAt(piece, i);
+            if ((left == ' ' || right == ' ') && shapesApart(left, right)) {
+                wordStarts.push_back(i);
+            }
+        }
+        wordStarts.push_back(piece.size());
+    }
+
+    QByteArrayView word(QByteArrayView piece, std::size_t index) const {
+        return piece.sliced(wordStarts[index], wordStarts[index + 1] - wordStarts[index]);
     }
 
     // A plain piece's advance in whole pixels, as Qt measures the piece whole. Words repeat
     // far more than lines do, and large glyphs are loaded afresh from the font each time Qt
     // shapes them, so the piece is shaped word by word, each distinct word once while the
-    // cache holds it. It is cut beside a space only where that character and the space shape
-    // apart; a font that kerns "A" with the space keeps " A " in one word.
-    std::int64_t measureShaped(QStringView piece) {
-        std::int64_t advance = 0;
-        qsizetype start = 0;
-        for (qsizetype i = 1; i < piece.size(); ++i) {
-            if ((piece[i] == u' ' || piece[i - 1] == u' ') && shapesApart(piece[i - 1], piece[i])) {
-                advance += shapedAdvance(piece.sliced(start, i - start));
-                start = i;
+    // cache holds it. While words do not repeat (the cache skips), a piece none of whose words
+    // is kept is shaped whole instead: one shaping rather than one a word.
+    std::int64_t measureShaped(QByteArrayView piece) {
+        findWordStarts(piece);
+        const std::size_t words = wordStarts.size() - 1;
+        const bool probe = shapedWords.skips() && shapedWords.takesProbe();
+        if (words > 1 && shapedWords.skips() && !probe) {
+            std::int64_t found = 0;
+            std::size_t foundWords = 0;
+            std::size_t missedWords = 0;
+            for (std::size_t i = 0; i < words; ++i) {
+                const QByteArrayView each = word(piece, i);
+                if (isSpace(each)) {
+                    found += spaceAdvance;
+                } else if (const std::optional<std::int64_t> advance = shapedWords.find(each)) {
+                    found += *advance;
+                    ++foundWords;
+                } else {
+                    ++missedWords;
+                }
+            }
+            if (missedWords == 0) {
+                return roundFixedPoint(found);
+            }
+            if (foundWords == 0) {
+                return roundFixedPoint(shapeAdvance(piece));
             }
         }
-        advance += shapedAdvance(piece.sliced(start));
+        std::int64_t advance = 0;
+        for (std::size_t i = 0; i < words; ++i) {
+            advance += wordAdvance(word(piece, i), probe);
+        }
         return roundFixedPoint(advance);
     }
 
-    std::int64_t measureText(const QString& text) {
+    std::int64_t measureText(QByteArrayView text) {
         std::int64_t width = 0;
         forEachPiece(
             text,
             [&](qsizetype start, qsizetype length) {
-                width += measureShaped(QStringView(text).sliced(start, length));
+                width += measureShaped(text.sliced(start, length));
             },
-            [&](qsizetype i) { width += codeGlyph(text[i]).advance; });
+            [&](qsizetype i) { width += codeGlyphs[byteAt(text, i)].advance; });
         return width;
     }
 
@@ -321,11 +426,11 @@ struct TextLineRenderer::Impl {
     // Shapes the plain pieces with Qt's layout (kerning, fallback fonts) and looks the other
     // characters up by code, each piece starting where the measure says it starts. Returns
     // the text's advance, its measure.
-    std::int64_t layOutText(const QString& text, std::vector<PlacedGlyph>& out) {
+    std::int64_t layOutText(QByteArrayView text, std::vector<PlacedGlyph>& out) {
         std::int64_t penX = 0;
         const auto shaped = [&](qsizetype start, qsizetype length) {
-            const QString piece = text.mid(start, length);
-            QTextLayout layout(piece, font);
+            const QByteArrayView piece = text.sliced(start, length);
+            QTextLayout layout(decodeCodePage(piece), font);
             QTextOption option;
             option.setWrapMode(QTextOption::NoWrap);
             layout.setTextOption(option);
@@ -345,7 +450,7 @@ struct TextLineRenderer::Impl {
             penX += measureShaped(piece);
         };
         const auto byCode = [&](qsizetype i) {
-            const CodeGlyph glyph = codeGlyph(text[i]);
+            const CodeGlyph glyph = codeGlyphs[byteAt(text, i)];
             out.push_back({glyphKey(0, glyph.glyph), penX, 0});
             penX += glyph.advance;
         };
@@ -368,7 +473,7 @@ struct TextLineRenderer::Impl {
         nextLaidOutSlot = (nextLaidOutSlot + 1) % kLaidOutLinesKept;
         slot.text = drawn.toByteArray();
         slot.glyphs.clear();
-        slot.advance = layOutText(decodeCodePage(drawn), slot.glyphs);
+        slot.advance = layOutText(drawn, slot.glyphs);
         return slot;
     }
 
@@ -593,7 +698,8 @@ struct TextLineRenderer::Impl {
     int underlineRows = 1;
     int strikeOutTop = 0;
     int strikeOutRows = 1;
-    CodeGlyph codeGlyphs[256];
+    bool drawnByCode[256] = {};
+    CodeGlyph codeGlyphs[256];    // of the bytes drawn by code
     std::vector<QRawFont> fonts;  // [0] is the primary font, for the characters drawn by code
     std::unordered_map<std::uint64_t, GlyphBox> boxes;
     std::unordered_map<std::uint64_t, QPainterPath> outlines;  // of the larger glyphs
@@ -602,9 +708,12 @@ struct TextLineRenderer::Impl {
     std::int64_t coverageBytes = 0;
     std::vector<LaidOutLine> laidOutLines;
     std::size_t nextLaidOutSlot = 0;
-    mutable QHash<QByteArray, std::int64_t> measured;  // widths of recent lines
-    QHash<QString, std::int64_t> shapedAdvances;       // of recent words, in 1/64 pixel
-    QHash<std::uint32_t, bool> spaceNeighbours;        // character << 1 | space first
+    MeasureCache lineWidths{kMeasuresKept};         // of recent lines
+    MeasureCache shapedWords{kShapedAdvancesKept};  // of recent words, in 1/64 pixel
+    std::vector<qsizetype> wordStarts;              // of the piece being measured
+    std::int64_t spaceAdvance = 0;                  // in 1/64 pixel
+    enum class SpaceNeighbour : std::uint8_t { Unknown, Apart, Joined };
+    SpaceNeighbour spaceNeighbours[512] = {};  // by byte << 1 | space first
 };
 
 TextLineRenderer::TextLineRenderer(const TextFont& font, GlyphFill fill)
@@ -625,15 +734,13 @@ LineExtent TextLineRenderer::measureLine(QByteArrayView line) const {
     // Texts repeat lines (blank-looking ones, rulers, refrains): each distinct one is shaped
     // once while the cache holds it.
     const QByteArrayView drawn = line.first(std::min<qsizetype>(line.size(), kMaxDrawnLineLength));
-    const auto found = d->measured.constFind(drawn.toByteArray());
-    if (found != d->measured.constEnd()) {
-        return {found.value(), d->height};
+    if (const std::optional<std::int64_t> found = d->lineWidths.find(drawn)) {
+        return {*found, d->height};
     }
-    const std::int64_t width = d->measureText(decodeCodePage(drawn));
-    if (d->measured.size() >= kMeasuresKept) {
-        d->measured.clear();
+    const std::int64_t width = d->measureText(drawn);
+    if (!d->lineWidths.skips() || d->lineWidths.takesProbe()) {
+        d->lineWidths.keep(drawn, width);
     }
-    d->measured.insert(drawn.toByteArray(), width);
     return {width, d->height};
 }
 
