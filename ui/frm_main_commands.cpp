@@ -165,8 +165,9 @@ void TfrmMain::LoadMaskFile(const QString& path) {
     {
         TWaitCursor busy;
         try {
-            // Any kind Qt reads, by its content; a bitmap is read as the bitmap loader reads it.
-            mask = scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(path));
+            // Any kind Qt reads, by its content; a bitmap is read as the bitmap loader reads
+            // it, a photo a row at a time straight to one bit.
+            mask = scrivolt::loadMaskFile(path);
             loaded = true;
         } catch (const std::exception&) {
             // Any failure of reading or reducing.
