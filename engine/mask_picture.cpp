@@ -24,6 +24,7 @@
 
 #include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
+#include "engine/internal/light_over_white.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/photo_rows.h"
 #include "engine/internal/picture_structure.h"
@@ -577,19 +578,6 @@ void setMonoPixel(uchar* line, int x) {
     line[x >> 3] |= static_cast<uchar>(0x80u >> (x & 7));
 }
 
-// qGray of the colour drawn over white: what the picture shows on a white page.
-bool isLightOverWhite(QRgb colour, int whiteFrom) {
-    const unsigned alpha = qAlpha(colour);
-    const auto overWhite = [alpha](unsigned channel) {
-        return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-    };
-    const unsigned red = overWhite(qRed(colour));
-    const unsigned green = overWhite(qGreen(colour));
-    const unsigned blue = overWhite(qBlue(colour));
-    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >=
-           whiteFrom;
-}
-
 // Rows of ARGB32 (or RGB32, opaque) colours into rows of the one-bit result.
 void thresholdColourRows(const QImage& rows, bool opaque, int whiteFrom, QImage& result,
                          int firstRow) {
@@ -598,7 +586,7 @@ void thresholdColourRows(const QImage& rows, bool opaque, int whiteFrom, QImage&
         uchar* line = result.scanLine(firstRow + y);
         for (int x = 0; x < rows.width(); ++x) {
             const QRgb colour = opaque ? (colours[x] | kOpaqueBlack) : colours[x];
-            if (!isLightOverWhite(colour, whiteFrom)) {
+            if (!internal::isLightOverWhite(colour, whiteFrom)) {
                 setMonoPixel(line, x);
             }
         }
@@ -610,7 +598,7 @@ void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
     std::array<bool, 256> light{};
     const QList<QRgb> table = picture.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
-        light[static_cast<std::size_t>(i)] = isLightOverWhite(table[i], whiteFrom);
+        light[static_cast<std::size_t>(i)] = internal::isLightOverWhite(table[i], whiteFrom);
     }
     for (int y = 0; y < picture.height(); ++y) {
         const uchar* indexes = picture.constScanLine(y);

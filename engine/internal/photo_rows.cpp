@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/light_over_white.h"
 
 namespace scrivolt::internal {
 
@@ -50,20 +51,6 @@ void checkPhotoSize(std::int64_t width, std::int64_t height) {
     if (width * height > kMaxPhotoPixels) {
         failLoading(kTooManyPixels);
     }
-}
-
-// qGray of the colour drawn over white: what the picture shows on a white page (the rule of
-// reduceToOneBit).
-bool isLightOverWhite(QRgb colour, int whiteFrom) {
-    const unsigned alpha = qAlpha(colour);
-    const auto overWhite = [alpha](unsigned channel) {
-        return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-    };
-    const unsigned red = overWhite(qRed(colour));
-    const unsigned green = overWhite(qGreen(colour));
-    const unsigned blue = overWhite(qBlue(colour));
-    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >=
-           whiteFrom;
 }
 
 // Whether qGray(red, green, blue) is below whiteFrom, without the division.
