@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Times whole runs of scrivolt-cli on an 8000 x 8000 one-bit picture, beside jp2a on the same
 # picture as PNG and a netpbm pipeline on it as PBM, to grids of 80 x 25 and 400 x 200, and
-# measures each run's peak memory (resident set).
+# measures each run's peak memory (resident set); then a 16000 x 16000 one-bit BMP to 80 x 25
+# beside its floor, a C loop that reads the file and ANDs every byte (needs a C compiler, cc).
 #
 # Usage: bench/cli_mask_bench.sh [SCRIVOLT_CLI] [RUNS]
 #   SCRIVOLT_CLI  the program to time (default: build/cli/scrivolt-cli); build it in Release
@@ -83,3 +84,57 @@ for grid in 80x25 400x200; do
     "soit x$(ratio "$above_mib" "$mask_mib") la taille du masque (objectif : 1,5 au plus)"
   echo
 done
+
+# A 16000 x 16000 one-bit BMP to 80 x 25, above the start-up (--help), beside its floor: a C loop
+# that reads the file and ANDs every byte. The three commands take turns, the medians count.
+python3 - << 'PY'
+import struct
+side = 16000
+row_bytes = (side + 31) // 32 * 4
+row = bytes(((x // 50) % 2) * 255 for x in range(row_bytes))
+data = b"".join(row if (y // 400) % 2 else bytes(255 - b for b in row) for y in range(side))
+head = struct.pack("<2sIHHI", b"BM", 62 + len(data), 0, 0, 62)
+info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 1, 0, len(data), 2835, 2835, 2, 2)
+open("mask.bmp", "wb").write(head + info + bytes([255, 255, 255, 0, 0, 0, 0, 0]) + data)
+PY
+cat > and_floor.c << 'C'
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+    static unsigned char buffer[1 << 20];
+    int fd = argc > 1 ? open(argv[1], O_RDONLY) : -1;
+    if (fd < 0) return 1;
+    unsigned char all = 0xFF;
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        for (ssize_t i = 0; i < got; ++i) all &= buffer[i];
+    printf("%u\n", all);
+    return close(fd);
+}
+C
+cc -O3 -o and_floor and_floor.c
+# elapsed_us COMMAND...: the microseconds of one run, its output dropped.
+elapsed_us() {
+  local start
+  start=$(date +%s%N)
+  "$@" > /dev/null 2>&1
+  echo $((($(date +%s%N) - start) / 1000))
+}
+median_us() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+: > help.txt
+: > mask.txt
+: > floor.txt
+for ((i = 0; i < 3 * runs; i++)); do
+  elapsed_us "$cli" --help >> help.txt
+  elapsed_us "$cli" --mask mask.bmp --width 80 --height 25 >> mask.txt
+  elapsed_us ./and_floor mask.bmp >> floor.txt
+done
+help_us=$(median_us < help.txt)
+mask_us=$(median_us < mask.txt)
+floor_us=$(median_us < floor.txt)
+echo "Masque BMP 16000 x 16000 vers 80 x 25 (médianes de $((3 * runs)) passages alternés) :"
+echo "  scrivolt-cli $((mask_us / 1000)) ms, --help $((help_us / 1000)) ms ;" \
+  "lecture et ET de chaque octet en C $((floor_us / 1000)) ms"
+echo "  au-delà du démarrage / plancher : x$(ratio "$((mask_us - help_us))" "$floor_us")" \
+  "(objectif : 1,5 au plus)"

@@ -3,7 +3,8 @@
 # Runs each cost benchmark beside its floor and prints the ratio of each to its floor: the text
 # box's load and save (setPlainText and QSaveFile alone), the rasteriser at 1000 and 4000 pixels
 # (the same text at 200 pixels, in-process and as whole runs), a text of 4 million lines (its peak memory above start-up), a
-# 16000 x 16000 one-bit mask (cat of the file), a word (--help, the start-up alone), a million
+# 16000 x 16000 one-bit mask (cat of the file), a 12000 x 12000 PBM (its peak memory beside
+# the picture at one bit), a word (--help, the start-up alone), a million
 # distinct text lines (Qt's measure of each line), 1000 small safe saves (a loop of write, fsync
 # and rename), the PNG export of a 1000 x 1000 art (netpbm) and the window's start-up to its
 # first paint (a bare Qt window's, window_startup.sh).
@@ -96,6 +97,17 @@ time_runs "$cli" --mask mask.bmp
 mask_work=$((best_ms - start_ms))
 echo "  masque 16000² : $((mask_work / 1000)) ms au-delà du démarrage, cat $((cat_work / 1000)) ms" \
   "= $(ratio "$mask_work" "$cat_work"), $(((peak_kib - start_kib) / 1024)) Mio au-delà du démarrage"
+# A 12000 x 12000 PBM, read whole by Qt's reader: its peak memory beside the picture at one bit.
+python3 - << 'PY'
+side = 12000
+row_bytes = (side + 7) // 8
+row = bytes(255 if x < row_bytes // 2 else 0 for x in range(row_bytes))
+open("mask.pbm", "wb").write(b"P4\n%d %d\n" % (side, side) + row * side)
+PY
+time_runs "$cli" --mask mask.pbm --width 80 --height 25
+pbm_kib=$((12000 * 1500 / 1024))
+echo "  PBM 12000² : $((best_ms / 1000)) ms, $(((peak_kib - start_kib) / 1024)) Mio au-delà du" \
+  "démarrage, l'image à un bit $((pbm_kib / 1024)) Mio = $(ratio "$((peak_kib - start_kib))" "$pbm_kib")"
 time_runs "$cli" Bonjour
 echo "  « Bonjour » : $((best_ms / 1000)) ms, --help $((start_ms / 1000)) ms" \
   "= $(ratio "$best_ms" "$start_ms")"

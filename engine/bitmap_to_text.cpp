@@ -245,38 +245,49 @@ public:
     }
 
 private:
-    // Four rows at a time, so that the two row buffers are loaded and stored once for four
-    // rows of the source: a band of many rows costs about one read of its memory.
+    // A strip of words at a time down all the rows, its OR and AND kept in registers: each
+    // word of the rows is loaded once and each word of the band's buffers once per call.
     void addRows(const uchar* first, std::int64_t step, std::int64_t count) {
-        std::uint64_t* any = mAny.data();
-        std::uint64_t* all = mAll.data();
-        const auto rowBits = [&](std::int64_t i) { return first + i * step; };
-        std::int64_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const uchar* row0 = rowBits(i);
-            const uchar* row1 = rowBits(i + 1);
-            const uchar* row2 = rowBits(i + 2);
-            const uchar* row3 = rowBits(i + 3);
-            for (std::size_t k = 0; k < mFullWords; ++k) {
-                const std::uint64_t word0 = loadWord(row0, k);
-                const std::uint64_t word1 = loadWord(row1, k);
-                const std::uint64_t word2 = loadWord(row2, k);
-                const std::uint64_t word3 = loadWord(row3, k);
-                any[k] |= (word0 | word1) | (word2 | word3);
-                all[k] &= (word0 & word1) & (word2 & word3);
+        addFullWords(mAny.data(), mAll.data(), mFullWords, first, step, count);
+        for (std::int64_t i = 0; i < count; ++i) {
+            accumulateTail(first + i * step);
+        }
+    }
+
+    // Locals marked as unaliased, so that the stores into the band's buffers neither reload
+    // the word count nor keep the loops from being vectorised.
+    static void addFullWords(std::uint64_t* __restrict any, std::uint64_t* __restrict all,
+                             std::size_t words, const uchar* __restrict first, std::int64_t step,
+                             std::int64_t count) {
+        constexpr std::size_t kStripWords = 8;  // one cache line of each row
+        std::size_t k = 0;
+        for (; k + kStripWords <= words; k += kStripWords) {
+            std::uint64_t stripAny[kStripWords];
+            std::uint64_t stripAll[kStripWords];
+            for (std::size_t j = 0; j < kStripWords; ++j) {
+                stripAny[j] = any[k + j];
+                stripAll[j] = all[k + j];
             }
-            for (const uchar* row : {row0, row1, row2, row3}) {
-                accumulateTail(row);
+            const uchar* row = first;
+            for (std::int64_t i = 0; i < count; ++i, row += step) {
+                for (std::size_t j = 0; j < kStripWords; ++j) {
+                    const std::uint64_t word = loadWord(row, k + j);
+                    stripAny[j] |= word;
+                    stripAll[j] &= word;
+                }
+            }
+            for (std::size_t j = 0; j < kStripWords; ++j) {
+                any[k + j] = stripAny[j];
+                all[k + j] = stripAll[j];
             }
         }
-        for (; i < count; ++i) {
-            const uchar* row = rowBits(i);
-            for (std::size_t k = 0; k < mFullWords; ++k) {
-                const std::uint64_t word = loadWord(row, k);
-                any[k] |= word;
-                all[k] &= word;
+        for (std::int64_t i = 0; i < count && k < words; ++i) {
+            const uchar* row = first + i * step;
+            for (std::size_t j = k; j < words; ++j) {
+                const std::uint64_t word = loadWord(row, j);
+                any[j] |= word;
+                all[j] &= word;
             }
-            accumulateTail(row);
         }
     }
 

@@ -541,12 +541,34 @@ void checkStructureComplete(QFile& file, const QByteArray& kind) {
     }
 }
 
+// Qt's readers count every picture at 32 bits a pixel against their allocation limit, whatever
+// the depth they decode it to.
+std::int64_t qtCountedBytes(std::int64_t width, std::int64_t height) {
+    return width * height * 4;
+}
+
+// The bits a pixel Qt's reader holds the picture at: one for a one-bit picture, eight for an
+// indexed or grey one, 32 for the rest. The icon reader announces 8 but gives 32.
+int decodedBitsPerPixel(const QByteArray& kind, QImage::Format announced) {
+    if (announced == QImage::Format_Mono || announced == QImage::Format_MonoLSB) {
+        return 1;
+    }
+    const bool eightBits =
+        announced == QImage::Format_Indexed8 || announced == QImage::Format_Grayscale8;
+    return eightBits && kind != "ico" && kind != "cur" ? 8 : 32;
+}
+
 // Any kind but BMP, through Qt's reader for it, chosen by content.
 QImage readOtherPicture(QFile& file) {
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) {
-        failLoading("image illisible ou format inconnu");
+    {
+        // The X bitmap reader decodes the whole picture to recognise it: allow the largest
+        // one-bit picture within the pixel bound.
+        const ScopedAllocationLimit limit(qtCountedBytes(1, kMaxPicturePixels));
+        if (!reader.canRead()) {
+            failLoading("image illisible ou format inconnu");
+        }
     }
     const QByteArray kind = reader.format();
     if (kind == "svg" || kind == "svgz") {
@@ -554,23 +576,25 @@ QImage readOtherPicture(QFile& file) {
         return readSvgPicture(file);
     }
     checkStructureComplete(file, kind);
-    // The size in the header, when the reader gives one: most readers decode to 32 bits.
+    // The size and depth in the header, when the reader gives them: the picture is counted at
+    // its depth, and Qt's limit for this read lets exactly that picture through.
     const QSize announced = reader.size();
     const bool announcedValid = announced.isValid() && !announced.isEmpty();
+    std::int64_t readerLimit = kMaxDecodedBytes;
     if (announcedValid) {
-        checkDecodedCost(announced.width(), announced.height(), 1);
+        checkDecodedCost(announced.width(), announced.height(),
+                         decodedBitsPerPixel(kind, reader.imageFormat()));
+        readerLimit = std::max(readerLimit, qtCountedBytes(announced.width(), announced.height()));
     }
     QImage picture;
     {
-        const ScopedAllocationLimit limit(kMaxDecodedBytes);
+        const ScopedAllocationLimit limit(readerLimit);
         if (!reader.read(&picture)) {
-            const bool tooLarge =
-                announcedValid &&
-                std::int64_t{announced.width()} * announced.height() * 4 > kMaxDecodedBytes;
-            failLoading(tooLarge ? kTooManyBytes : kInvalid);
+            failLoading(kInvalid);
         }
     }
-    checkDecodedCost(picture.width(), picture.height(), 1);
+    // A reader that gave another size or depth than it announced is held to what it gave.
+    checkDecodedCost(picture.width(), picture.height(), picture.depth());
     return picture;
 }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -863,6 +864,75 @@ INSTANTIATE_TEST_SUITE_P(
                                "image trop large (plus de 268435452 pixels par ligne à 8 bits)"},
                       CostCase{"many_pixels", 16385, 16384,
                                "image trop grande (plus de 16384 × 16384 pixels)"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Pictures Qt's readers decode whole are counted at the depth they are decoded to: one bit for
+// a PBM, eight for a PGM, 32 for a PPM; Qt's own limit counts them all at 32 bits. The larger
+// ones are left black and right white; header-only files are refused before any pixel is read.
+struct NetpbmCostCase {
+    const char* name;
+    const char* header;
+    qsizetype pixelBytes;
+    const char* cause;  // "" when it loads
+};
+
+class NetpbmCostTest : public MaskPictureTest,
+                       public ::testing::WithParamInterface<NetpbmCostCase> {};
+
+QByteArray leftBlackPixels(const QByteArray& header, qsizetype pixelBytes) {
+    int width = 0;
+    int height = 0;
+    char magic[3] = {};
+    EXPECT_EQ(std::sscanf(header.constData(), "%2s %d %d", magic, &width, &height), 3);
+    const qsizetype rowBytes = pixelBytes / height;
+    const bool oneBit = std::strcmp(magic, "P4") == 0;  // a set bit is black
+    const QByteArray row = QByteArray(rowBytes / 2, oneBit ? '\xFF' : '\0') +
+                           QByteArray(rowBytes - rowBytes / 2, oneBit ? '\0' : '\xFF');
+    return header + row.repeated(height);
+}
+
+TEST_P(NetpbmCostTest, CountedAtItsOwnDepth) {
+    const NetpbmCostCase& row = GetParam();
+    const QString path = write(
+        QStringLiteral("cost.pnm"),
+        row.pixelBytes == 0 ? QByteArray(row.header) : leftBlackPixels(row.header, row.pixelBytes));
+    EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), row.cause);
+    ConversionSettings settings;
+    settings.width = 80;
+    settings.height = 25;
+    PickGenerator generator(7);
+    std::vector<QByteArray> art;
+    EXPECT_EQ(loadFailure([&] {
+                  PictureFileToArt(path, kDefaultWhiteFrom, settings, generator,
+                                   [&art](const QByteArray& line) { art.push_back(line); });
+                  return QImage(1, 1, QImage::Format_Mono);
+              }),
+              row.cause);
+    if (std::strlen(row.cause) == 0) {
+        ASSERT_EQ(art.size(), 25u);
+        // Characters are drawn where the picture is white.
+        for (const QByteArray& line : art) {
+            ASSERT_EQ(line.size(), 80);
+            EXPECT_EQ(line.at(0), ' ');
+            EXPECT_NE(line.at(79), ' ');
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, NetpbmCostTest,
+    ::testing::Values(
+        // 17 MiB at one bit, 549 MB at 32.
+        NetpbmCostCase{"one_bit_12000_square", "P4\n12000 12000\n", qsizetype{1500} * 12000, ""},
+        // 64 MiB at eight bits, past 256 MiB at 32.
+        NetpbmCostCase{"eight_bits_8200_square", "P5\n8200 8200\n255\n", qsizetype{8200} * 8200,
+                       ""},
+        NetpbmCostCase{"one_bit_past_the_pixel_bound", "P4\n16385 16384\n", 0,
+                       "image trop grande (plus de 16384 × 16384 pixels)"},
+        NetpbmCostCase{"eight_bits_past_the_pixel_bound", "P5\n16384 16385\n255\n", 0,
+                       "image trop grande (plus de 16384 × 16384 pixels)"},
+        NetpbmCostCase{"colour_one_row_past_the_decoded_bound", "P6\n8192 8193\n255\n", 0,
+                       "image trop grande (plus de 256 Mio une fois décodée)"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // --- Reduction of pictures in memory ----------------------------------------------------------
