@@ -57,7 +57,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 
     mAnchors = new TAnchorLayout(this);
     SetUpKeyboard(createForm(*this, *mAnchors));
-    CreateDialogs();
     WireHandlers();
 }
 
@@ -129,7 +128,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
         // A window manager adds its frame only once it has mapped the window: the window's own
         // events tell when it is there.
         if (QWindow* window = windowHandle()) {
-            mFrameCounted = window->frameMargins();
+            mFrameCounted = KnownFrame();
             mCentredWithoutFrame = mFrameCounted.isNull();
             window->installEventFilter(this);
         }
@@ -146,16 +145,21 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Resize && !mFrameCounted.isNull()) {
             KeepFrameInWorkArea();
         }
+        if (type == QEvent::Expose && !mTakenIn && windowHandle()->isExposed() &&
+            !mFrameCounted.isNull()) {
+            mTakenIn = true;
+            PlaceAgain();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMain::FollowFrame() {
     const QWindow* window = windowHandle();
-    if (window == nullptr || window->frameMargins() == mFrameCounted) {
+    if (window == nullptr || KnownFrame() == mFrameCounted) {
         return;
     }
-    mFrameCounted = window->frameMargins();
+    mFrameCounted = KnownFrame();
     SetClientMinimum();
     if (mCentredWithoutFrame && !mFrameCounted.isNull()) {
         mCentredWithoutFrame = false;
@@ -171,17 +175,52 @@ void TfrmMain::KeepFrameInWorkArea() {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
+    const QRect framed = FramedGeometry();
+    const QSize frame = framed.size() - size();
     const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSize());
     if (fitting == size()) {
         return;
     }
     resize(fitting);
-    const QRect outer(frameGeometry().topLeft(), fitting + frame);
+    const QRect outer(framed.topLeft(), fitting + frame);
     if (!area.contains(outer)) {
         move(std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width())),
              std::clamp(outer.y(), area.y(),
                         std::max(area.y(), area.bottom() + 1 - outer.height())));
+    }
+}
+
+QMargins TfrmMain::KnownFrame() const {
+    const QWindow* window = windowHandle();
+    if (window == nullptr) {
+        return {};
+    }
+    // Before the window manager has framed the window, Qt may measure its margins against the
+    // window not yet sized (1 x 1): negative margins are no frame.
+    const QMargins margins = window->frameMargins();
+    const bool framed =
+        margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+    return framed ? margins : QMargins();
+}
+
+QRect TfrmMain::FramedGeometry() const {
+    return geometry().marginsAdded(KnownFrame());
+}
+
+void TfrmMain::PlaceAgain() {
+    CentreOnScreen();
+    // A request that the window manager dropped while taking the window in got no answer: the
+    // widget keeps the geometry it asked for, and its resize and move send nothing for a
+    // geometry they believe already given. The native window's own geometry is sent instead:
+    // its resize always sends, with the place it holds.
+    QWindow* window = windowHandle();
+    if (window == nullptr) {
+        return;
+    }
+    if (window->geometry() != geometry()) {
+        window->setGeometry(geometry());
+    } else {
+        window->resize(size());
     }
 }
 
@@ -190,7 +229,7 @@ void TfrmMain::CentreOnScreen() {
         const QRect area = screen->availableGeometry();
         // A window larger than the work area (a high scale factor on a small screen) shrinks
         // to fit it, never below its smallest size, and keeps its top left on the screen.
-        const QSize frame = frameGeometry().size() - size();
+        const QSize frame = FramedGeometry().size() - size();
         const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSize());
         if (fitting != size()) {
             resize(fitting);
@@ -229,7 +268,7 @@ void TfrmMain::moveEvent(QMoveEvent* event) {
 void TfrmMain::SetClientMinimum() {
     // The smallest size counts the frame, which the window manager adds after mapping the
     // window and may change later.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize frame = FramedGeometry().size() - size();
     setMinimumSize((kSmallestWithFrame - frame).expandedTo({0, 0}));
 }
 

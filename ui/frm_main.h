@@ -50,9 +50,8 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The components: the controls, made by the form's table (frm_main_form.cpp) in its rows'
-    // order, which is their creation and tab order, and the four dialogs, made by CreateDialogs
-    // (frm_main_commands.cpp). Each objectName is the member's name.
+    // The controls, made by the form's table (frm_main_form.cpp) in its rows' order, which is
+    // their creation and tab order. Each objectName is the member's name.
     //
     // Text boxes (TMemo, see ui/widgets/memo.h): textBytes() / setTextBytes(bytes) give and set
     // the whole text as code page bytes with CR LF breaks (setting redraws once and emits the
@@ -63,9 +62,6 @@ public:
     TPageControl* pcMain;
     TTabSheet* tsInput;
     TTabSheet* tsOutput;
-    QFontDialog* fdText = nullptr;
-    QFileDialog* otfdtext = nullptr;
-    QFileDialog* stfdText = nullptr;
     TMemo* mOutput;
     QPushButton* bbtnConvertText;
     QPushButton* bbtnSaveResult;
@@ -93,7 +89,6 @@ public:
     TTabSheet* tsImage;
     TPanel* pnlImage;
     TImage* imgInput;
-    QFileDialog* opdInput = nullptr;
 
     // The default sound and the default error report; tests replace them.
     TDesktop desktop = TDesktop::system();
@@ -129,8 +124,14 @@ protected:
 private:
     friend struct FrmMainTestAccess;  // defined by the window's tests
 
-    // Creates fdText, otfdtext, stfdText and opdInput, set up for their commands.
-    void CreateDialogs();
+    // The four dialogs of the commands (frm_main_commands.cpp), each made when first opened, so
+    // that none of them delays the window's first paint, and kept from then on: each file
+    // dialog remembers the file and the type last confirmed in it. Each objectName is its
+    // member's name.
+    QFontDialog& TextFontDialog();
+    QFileDialog& TextOpenDialog();
+    QFileDialog& TextSaveDialog();
+    QFileDialog& PictureOpenDialog();
     // The keyboard presses the buttons as the form's table gives them; the boxes' refusals of
     // input sound through the window's beep.
     void SetUpKeyboard(const std::vector<TKeyedButton>& buttons);
@@ -154,6 +155,10 @@ private:
     scrivolt::ConversionSettings ReadSettings() const;
     void ReportError(const std::exception& error) noexcept;
     void SetClientMinimum();
+    // The frame's margins once the window manager has framed the window, null before.
+    QMargins KnownFrame() const;
+    // The window's place and size with the known frame around it.
+    QRect FramedGeometry() const;
     // Puts the whole window, with the frame known so far, in the middle of the work area,
     // shrunk to fit it when it is larger.
     void CentreOnScreen();
@@ -163,13 +168,25 @@ private:
     // Applies the smallest size again when the frame differs from the one it last counted, and
     // centres the window again when its frame first becomes known.
     void FollowFrame();
+    // Once the window manager has taken the window in (its first expose with the frame known):
+    // centres the window, shrunk to fit, again, and sends its geometry again even where Qt
+    // believes it already given, since the manager may have dropped, unanswered, the requests
+    // made while it was taking the window in.
+    void PlaceAgain();
 
+    // Null until first opened.
+    QFontDialog* fdText = nullptr;
+    QFileDialog* otfdtext = nullptr;
+    QFileDialog* stfdText = nullptr;
+    QFileDialog* opdInput = nullptr;
     TAnchorLayout* mAnchors;
     TKeyboard* mKeyboard;
     bool mCentred = false;
     // Centred at the first show before the window manager gave the window its frame, and not
     // placed by anyone since.
     bool mCentredWithoutFrame = false;
+    // Exposed with its frame known: the window manager has finished taking the window in.
+    bool mTakenIn = false;
     QMargins mFrameCounted;
     QSize mSizeAtLastMove;
 };

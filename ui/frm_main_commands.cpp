@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's commands: text files, font, alignment, clipboard and the mask picture.
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
@@ -59,19 +61,40 @@ QByteArray exportedArt(scrivolt::ArtFormat format, const QByteArray& box) {
 
 }  // namespace
 
-void TfrmMain::CreateDialogs() {
-    fdText = scrivolt::createTextFontDialog(this);
-    fdText->setObjectName(QStringLiteral("fdText"));
-    otfdtext = scrivolt::createTextOpenDialog(this);
-    otfdtext->setObjectName(QStringLiteral("otfdtext"));
-    stfdText = scrivolt::createTextSaveDialog(this);
-    stfdText->setObjectName(QStringLiteral("stfdText"));
-    opdInput = scrivolt::createPictureOpenDialog(this);
-    opdInput->setObjectName(QStringLiteral("opdInput"));
+QFontDialog& TfrmMain::TextFontDialog() {
+    if (fdText == nullptr) {
+        fdText = scrivolt::createTextFontDialog(this);
+        fdText->setObjectName(QStringLiteral("fdText"));
+    }
+    return *fdText;
+}
+
+QFileDialog& TfrmMain::TextOpenDialog() {
+    if (otfdtext == nullptr) {
+        otfdtext = scrivolt::createTextOpenDialog(this);
+        otfdtext->setObjectName(QStringLiteral("otfdtext"));
+    }
+    return *otfdtext;
+}
+
+QFileDialog& TfrmMain::TextSaveDialog() {
+    if (stfdText == nullptr) {
+        stfdText = scrivolt::createTextSaveDialog(this);
+        stfdText->setObjectName(QStringLiteral("stfdText"));
+    }
+    return *stfdText;
+}
+
+QFileDialog& TfrmMain::PictureOpenDialog() {
+    if (opdInput == nullptr) {
+        opdInput = scrivolt::createPictureOpenDialog(this);
+        opdInput->setObjectName(QStringLiteral("opdInput"));
+    }
+    return *opdInput;
 }
 
 void TfrmMain::bbtnTextLoadClick() {
-    const QString path = scrivolt::chooseFile(*otfdtext);
+    const QString path = scrivolt::chooseFile(TextOpenDialog());
     if (!path.isEmpty()) {
         LoadTextFile(path);
     }
@@ -110,13 +133,14 @@ void TfrmMain::bbtnFontClick() {
     const QFontInfo resolved(shown);
     shown.setFamilies({resolved.family()});
     shown.setStyleName(resolved.styleName());
-    fdText->setCurrentFont(shown);
+    QFontDialog& dialog = TextFontDialog();
+    dialog.setCurrentFont(shown);
     // Its colour too; a colour chosen there never reaches the box (below).
-    scrivolt::setFontDialogColour(*fdText, mText2Convert->palette().color(QPalette::Text));
-    if (fdText->exec() != QDialog::Accepted) {
+    scrivolt::setFontDialogColour(dialog, mText2Convert->palette().color(QPalette::Text));
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    mText2Convert->setFont(fdText->selectedFont());
+    mText2Convert->setFont(dialog.selectedFont());
     // The text is always shown, and drawn, in the window-text colour.
     QPalette palette = mText2Convert->palette();
     palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
@@ -153,7 +177,7 @@ void TfrmMain::bbtnResultCopyClick() {
 }
 
 void TfrmMain::imgInputClick() {
-    const QString path = scrivolt::chooseFile(*opdInput);
+    const QString path = scrivolt::chooseFile(PictureOpenDialog());
     if (!path.isEmpty()) {
         LoadMaskFile(path);
     }
@@ -184,13 +208,14 @@ void TfrmMain::LoadMaskFile(const QString& path) {
 
 void TfrmMain::SaveMemoToFile(TMemo* memo) {
     // The result may also be saved as a page or a picture of its art.
-    scrivolt::offerArtFormats(*stfdText, memo == mOutput);
-    const QString path = scrivolt::chooseFile(*stfdText);
+    QFileDialog& dialog = TextSaveDialog();
+    scrivolt::offerArtFormats(dialog, memo == mOutput);
+    const QString path = scrivolt::chooseFile(dialog);
     if (path.isEmpty()) {
         return;
     }
     const scrivolt::ArtFormat format =
-        memo == mOutput ? scrivolt::chosenArtFormat(*stfdText) : scrivolt::ArtFormat::Text;
+        memo == mOutput ? scrivolt::chosenArtFormat(dialog) : scrivolt::ArtFormat::Text;
     bool saved = false;
     {
         TWaitCursor busy;

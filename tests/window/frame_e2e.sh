@@ -100,7 +100,8 @@ wait "$pid" 2>/dev/null || true
 pid=
 
 # Twice as large (a high scale factor on a small screen), the window would be larger than the
-# work area: it opens shrunk to fit it, its frame whole on the screen.
+# work area: it opens shrunk to fit it, its frame whole on the screen and centred on it, even
+# though the window manager drops the requests made while it is taking the window in.
 QT_SCALE_FACTOR=2 start_window "$program"
 # The frame whole in the work area; a loaded machine gives the window manager's answers late.
 frame_fits() {
@@ -108,14 +109,24 @@ frame_fits() {
     [ $((left + width + extents[1])) -le $((area[0] + area[2])) ] &&
     [ $((top + height + extents[3])) -le $((area[1] + area[3])) ]
 }
+# Centred within 2 pixels: the scale rounds the frame's logical margins.
+frame_centred() {
+  local outer_width=$((width + frame_width)) outer_height=$((height + frame_height))
+  [ "$(distance "$((left - extents[0]))" "$((area[0] + (area[2] - outer_width) / 2))")" -le 2 ] &&
+    [ "$(distance "$((top - extents[2]))" "$((area[1] + (area[3] - outer_height) / 2))")" -le 2 ]
+}
 for _ in $(seq 20); do
   sleep 0.5
   read_client
-  frame_fits && break
+  frame_fits && frame_centred && break
 done
 if ! frame_fits; then
   fail "at scale 2 the window ${width}x${height} at $left,$top leaves the work area" \
     "${area[2]}x${area[3]}"
 fi
+frame_centred ||
+  fail "at scale 2 the frame $((width + frame_width))x$((height + frame_height)) at" \
+    "$((left - extents[0])),$((top - extents[2])) is not centred on the work area" \
+    "${area[2]}x${area[3]}"
 echo "frame_e2e: frame ${extents[*]} counted in the first position and in the smallest size;" \
-  "a window larger than the screen fits it"
+  "a window larger than the screen fits it, centred"

@@ -122,6 +122,16 @@ private:
         FrmMainTestAccess::UpdateConvertState(*form);
     }
 
+    // The dialogs are made when first opened: each is opened once through its command (the
+    // modal closer cancels it).
+    void openEveryDialog() {
+        QTest::mouseClick(form->bbtnFont, Qt::LeftButton);
+        QTest::mouseClick(form->bbtnTextLoad, Qt::LeftButton);
+        QTest::mouseClick(form->bbtnSaveText, Qt::LeftButton);
+        form->pcInput->setActivePage(form->tsImage);
+        QTest::mouseClick(form->imgInput, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -235,6 +245,7 @@ private slots:
             "pcInput",      "tsText",      "mText2Convert",   "bbtnFont",       "bbtnSaveText",
             "bbtnTextLoad", "sbTextRight", "sbTextCenter",    "sbTextLeft",     "lblText2Convert",
             "tsImage",      "pnlImage",    "imgInput",        "opdInput"};
+        openEveryDialog();
         for (const char* name : names) {
             QVERIFY2(form->findChild<QObject*>(QString::fromLatin1(name)) != nullptr, name);
         }
