@@ -94,12 +94,15 @@ private:
     void drawRow(std::int64_t y) {
         const std::int64_t reach = mRenderer.inkReach();
         const std::int64_t height = mRenderer.lineHeight();
-        // Lines that start within reach of the row join; an empty line has no height and
-        // no drawing.
+        // Lines that start within reach of the row join, unless their drawing ends above it
+        // (the row skipped them): those are neither measured nor drawn. An empty line has no
+        // height and no drawing.
         QByteArrayView text;
         while (mNextY - reach <= y && mLines.nextLine(text)) {
             if (!text.isEmpty()) {
-                mNear.push_back({text, mNextY});
+                if (mNextY + height + reach > y) {
+                    mNear.push_back({text, mNextY});
+                }
                 mNextY += height;
             }
         }

@@ -63,8 +63,9 @@ std::int64_t roundFixedPoint(std::int64_t advance) {
 // How many laid-out lines are kept: a row touches its own line and at most its neighbours.
 constexpr std::size_t kLaidOutLinesKept = 4;
 
-// A measure cache stops filling itself after this many misses in a row, and while it does not
-// fill, still keeps one measure in kProbeInterval so that texts that start repeating are found.
+// A measure cache stops being looked up and filled after this many misses in a row, and while
+// it skips, still looks up and keeps one text in kProbeInterval so that texts that start
+// repeating are found.
 constexpr int kMissesBeforeSkipping = 64;
 constexpr int kProbeInterval = 64;
 
@@ -77,8 +78,8 @@ struct BytesHash {
 
 // Measures of texts (lines, words) by their bytes, looked up without copying them. Distinct
 // texts would fill it and never hit, so once kMissesBeforeSkipping lookups in a row have
-// missed it keeps only a probe now and then; the first hit makes it fill again. When full it
-// starts afresh.
+// missed it is only looked up and kept for a probe now and then; the first hit makes it fill
+// again. When full it starts afresh.
 class MeasureCache {
 public:
     explicit MeasureCache(std::size_t capacity) : mCapacity(capacity) {}
@@ -93,11 +94,12 @@ public:
         return std::nullopt;
     }
 
-    // Whether misses are no longer kept.
-    bool skips() const { return mMissRun >= kMissesBeforeSkipping; }
-
-    // While it skips, true once in kProbeInterval calls: that measure is kept all the same.
-    bool takesProbe() {
+    // Whether the next text is worth a lookup (and keeping when missed): always while the
+    // cache fills, once in kProbeInterval texts while it skips.
+    bool admitsNext() {
+        if (mMissRun < kMissesBeforeSkipping) {
+            return true;
+        }
         mSkipped = (mSkipped + 1) % kProbeInterval;
         return mSkipped == 0;
     }
@@ -308,10 +310,9 @@ struct TextLineRenderer::Impl {
 
     static bool isSpace(QByteArrayView word) { return word.size() == 1 && word[0] == ' '; }
 
-    // A word's advance in 1/64 pixel, shaped once while the cache holds it; kept when the
-    // cache fills or its piece is a probe. The space between words is measured once, apart
-    // from the cache: it would hit between words that all miss.
-    std::int64_t wordAdvance(QByteArrayView word, bool probe) {
+    // A word's advance in 1/64 pixel, shaped once while the cache holds it. The space between
+    // words is measured once, apart from the cache: it would hit between words that all miss.
+    std::int64_t wordAdvance(QByteArrayView word) {
         if (isSpace(word)) {
             return spaceAdvance;
         }
@@ -319,9 +320,7 @@ struct TextLineRenderer::Impl {
             return *found;
         }
         const std::int64_t advance = shapeAdvance(word);
-        if (probe || !shapedWords.skips()) {
-            shapedWords.keep(word, advance);
-        }
+        shapedWords.keep(word, advance);
         return advance;
     }
 
@@ -363,37 +362,18 @@ struct TextLineRenderer::Impl {
     // A plain piece's advance in whole pixels, as Qt measures the piece whole. Words repeat
     // far more than lines do, and large glyphs are loaded afresh from the font each time Qt
     // shapes them, so the piece is shaped word by word, each distinct word once while the
-    // cache holds it. While words do not repeat (the cache skips), a piece none of whose words
-    // is kept is shaped whole instead: one shaping rather than one a word.
+    // cache holds it. While words do not repeat (the cache skips), a piece is shaped whole,
+    // one shaping rather than one a word, without cutting it into words; one piece in
+    // kProbeInterval is still measured word by word, so that words that start repeating are
+    // found.
     std::int64_t measureShaped(QByteArrayView piece) {
-        findWordStarts(piece);
-        const std::size_t words = wordStarts.size() - 1;
-        const bool probe = shapedWords.skips() && shapedWords.takesProbe();
-        if (words > 1 && shapedWords.skips() && !probe) {
-            std::int64_t found = 0;
-            std::size_t foundWords = 0;
-            std::size_t missedWords = 0;
-            for (std::size_t i = 0; i < words; ++i) {
-                const QByteArrayView each = word(piece, i);
-                if (isSpace(each)) {
-                    found += spaceAdvance;
-                } else if (const std::optional<std::int64_t> advance = shapedWords.find(each)) {
-                    found += *advance;
-                    ++foundWords;
-                } else {
-                    ++missedWords;
-                }
-            }
-            if (missedWords == 0) {
-                return roundFixedPoint(found);
-            }
-            if (foundWords == 0) {
-                return roundFixedPoint(shapeAdvance(piece));
-            }
+        if (!shapedWords.admitsNext()) {
+            return roundFixedPoint(shapeAdvance(piece));
         }
+        findWordStarts(piece);
         std::int64_t advance = 0;
-        for (std::size_t i = 0; i < words; ++i) {
-            advance += wordAdvance(word(piece, i), probe);
+        for (std::size_t i = 0; i + 1 < wordStarts.size(); ++i) {
+            advance += wordAdvance(word(piece, i));
         }
         return roundFixedPoint(advance);
     }
@@ -733,12 +713,16 @@ LineExtent TextLineRenderer::measureLine(QByteArrayView line) const {
     }
     // Texts repeat lines (blank-looking ones, rulers, refrains): each distinct one is shaped
     // once while the cache holds it.
+    // While lines do not repeat, most of them are measured without a lookup.
     const QByteArrayView drawn = line.first(std::min<qsizetype>(line.size(), kMaxDrawnLineLength));
-    if (const std::optional<std::int64_t> found = d->lineWidths.find(drawn)) {
-        return {*found, d->height};
+    const bool cached = d->lineWidths.admitsNext();
+    if (cached) {
+        if (const std::optional<std::int64_t> found = d->lineWidths.find(drawn)) {
+            return {*found, d->height};
+        }
     }
     const std::int64_t width = d->measureText(drawn);
-    if (!d->lineWidths.skips() || d->lineWidths.takesProbe()) {
+    if (cached) {
         d->lineWidths.keep(drawn, width);
     }
     return {width, d->height};

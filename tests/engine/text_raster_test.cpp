@@ -519,6 +519,34 @@ TEST_P(MeasureTest, EqualsQtsMeasureOfTheWholeLine) {
     }
 }
 
+// Past a long run of distinct lines the caches stop filling and lines are measured whole; when
+// lines repeat again they fill again. Every measure stays Qt's, in every state.
+TEST_P(MeasureTest, StaysQtsMeasureWhenTheCachesSkip) {
+    for (int pixelSize : {11, 200}) {
+        const TextFont font = fontOf(pixelSize, false, false, false, false, GetParam());
+        SCOPED_TRACE(testing::Message() << pixelSize << " px");
+        const TextLineRenderer renderer(font);
+        const QFontMetrics metrics(makeRasterFont(font));
+        for (int round = 0; round < 3; ++round) {
+            // Distinct lines, long enough for the caches to give up, then the same few again.
+            for (int i = 0; i < 2000; ++i) {
+                const int n = round * 100000 + i;
+                const QByteArray line = "T" + QByteArray::number(n) + " A" +
+                                        QByteArray::number(n * 7 + 3) + " Y" +
+                                        QByteArray::number(n);
+                ASSERT_EQ(renderer.measureLine(line).width,
+                          metrics.horizontalAdvance(decodeCodePage(line)))
+                    << line.toStdString();
+            }
+            for (int i = 0; i < 500; ++i) {
+                const QByteArray line = i % 2 == 0 ? "The A Team  vs  AT&T" : "L P T V W Y  A";
+                ASSERT_EQ(renderer.measureLine(line).width,
+                          metrics.horizontalAdvance(decodeCodePage(line)));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, MeasureTest,
                          testing::Values("DejaVu Sans", "DejaVu Serif", "Liberation Sans",
                                          "Liberation Serif", "Liberation Sans Narrow"),
