@@ -141,7 +141,7 @@ QByteArray cut(QByteArray bytes, qsizetype removed) {
 }
 
 // An 8-bit run-length coded picture of 4 x 2 pixels.
-BmpLayout runLengthSpec(QByteArray codes) {
+BmpLayout runLengthLayout(QByteArray codes) {
     BmpLayout layout;
     layout.width = 4;
     layout.height = 2;
@@ -292,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return makeBmp(layout);
                     },
                     kTruncated},
-        BadFileCase{"truncated_rle8", [] { return makeBmp(runLengthSpec(kRunLengthRows.left(6))); },
-                    kTruncated},
-        BadFileCase{"rle8_without_data", [] { return makeBmp(runLengthSpec({})); }, kTruncated},
+        BadFileCase{"truncated_rle8",
+                    [] { return makeBmp(runLengthLayout(kRunLengthRows.left(6))); }, kTruncated},
+        BadFileCase{"rle8_without_data", [] { return makeBmp(runLengthLayout({})); }, kTruncated},
         BadFileCase{"huge_60000x60000",
                     [] {
                         BmpLayout layout = kTinyMask;
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kTooLarge},
         BadFileCase{"huge_16385x16384",
                     [] {
-                        BmpLayout layout = runLengthSpec(kRunLengthRows);
+                        BmpLayout layout = runLengthLayout(kRunLengthRows);
                         layout.width = 16385;
                         layout.height = 16384;
                         return makeBmp(layout);
@@ -387,13 +387,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kInvalid},
         BadFileCase{"offset_inside_headers_rle8",
-                    [] { return makeBmp(withOffset(runLengthSpec(kRunLengthRows), 14)); },
+                    [] { return makeBmp(withOffset(runLengthLayout(kRunLengthRows), 14)); },
                     kInvalid},
         // Three literal pixels and the end of the row, the byte that pads the literal to an
         // even length missing.
         BadFileCase{"run_length_literal_without_its_pad_byte",
                     [] {
-                        BmpLayout layout = runLengthSpec(QByteArray::fromHex("0003 010203 0000"));
+                        BmpLayout layout = runLengthLayout(QByteArray::fromHex("0003 010203 0000"));
                         layout.width = 3;
                         layout.height = 1;
                         layout.colours = {kBlack, kWhite, kNavy, kIvory};
@@ -463,7 +463,7 @@ TEST_F(MaskPictureTest, RunLengthPicturesLoadWithOrWithoutTheirEndCode) {
     const QByteArray ended = kRunLengthRows;
     const QByteArray rowsOnly = QByteArray::fromHex("0401 0000 0200 0201 0000");
     for (const QByteArray& codes : {ended, rowsOnly}) {
-        const QString path = write(QStringLiteral("rle8.bmp"), makeBmp(runLengthSpec(codes)));
+        const QString path = write(QStringLiteral("rle8.bmp"), makeBmp(runLengthLayout(codes)));
         const QImage mask = reduceToOneBit(loadBitmapFile(path));
         ASSERT_EQ(mask.size(), QSize(4, 2));
         const std::vector<QRgb> expected = {kBlack, kBlack, kWhite, kWhite,
@@ -476,7 +476,7 @@ TEST_F(MaskPictureTest, RunLengthPicturesLoadWithOrWithoutTheirEndCode) {
 
 TEST_F(MaskPictureTest, PixelsSkippedByRunLengthCodesTakeTheFirstColour) {
     // A move three pixels right on the bottom row, one black pixel, then the end.
-    BmpLayout layout = runLengthSpec(QByteArray::fromHex("0002 0300 0101 0001"));
+    BmpLayout layout = runLengthLayout(QByteArray::fromHex("0002 0300 0101 0001"));
     layout.width = 300;  // larger than a byte's count, so the memory is Qt's own allocation
     layout.height = 40;
     layout.colours = {kWhite, kBlack};
@@ -715,7 +715,7 @@ TEST_F(MaskPictureTest, LargestPictureLoads) {
     for (int y = 0; y < kSide; ++y) {
         codes.append(row);
     }
-    BmpLayout layout = runLengthSpec(codes);
+    BmpLayout layout = runLengthLayout(codes);
     layout.width = kSide;
     layout.height = kSide;
     const QImage loaded = loadBitmapFile(write(QStringLiteral("largest.bmp"), makeBmp(layout)));
@@ -845,7 +845,7 @@ struct CostCase {
 class PictureCostTest : public MaskPictureTest, public ::testing::WithParamInterface<CostCase> {};
 
 TEST_P(PictureCostTest, RunLengthPictureBeyondALimitIsRefusedAtOnce) {
-    BmpLayout layout = runLengthSpec(QByteArray::fromHex("0001"));
+    BmpLayout layout = runLengthLayout(QByteArray::fromHex("0001"));
     layout.width = GetParam().width;
     layout.height = GetParam().height;
     const QString path = write(QStringLiteral("cost.bmp"), makeBmp(layout));

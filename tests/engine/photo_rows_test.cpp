@@ -37,7 +37,7 @@ using internal::PhotoRows;
 // ------------------------------------------------------------------------------------------
 // Writers.
 
-struct PngSpec {
+struct PngLayout {
     int width = 61;
     int height = 37;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -73,7 +73,7 @@ int channelsOf(int colourType) {
 
 // Random samples (a fixed seed per picture), every value of the depth reachable; a few of the
 // samples take the transparent colour's values so that tRNS matters.
-QByteArray makePng(const PngSpec& spec) {
+QByteArray makePng(const PngLayout& layout) {
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -83,66 +83,66 @@ QByteArray makePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &bytes, writeToByteArray, flushNothing);
-    if (spec.paletteSize != 0 && spec.sampleLimit > spec.paletteSize) {
+    if (layout.paletteSize != 0 && layout.sampleLimit > layout.paletteSize) {
         png_set_check_for_invalid_index(png, 0);  // write indexes past the palette
     }
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::mt19937 random(static_cast<unsigned>(spec.width * 131 + spec.colourType * 17 +
-                                              spec.bitDepth + spec.paletteSize * 7));
-    std::vector<png_color> palette(static_cast<std::size_t>(spec.paletteSize));
+    std::mt19937 random(static_cast<unsigned>(layout.width * 131 + layout.colourType * 17 +
+                                              layout.bitDepth + layout.paletteSize * 7));
+    std::vector<png_color> palette(static_cast<std::size_t>(layout.paletteSize));
     for (png_color& entry : palette) {
         entry = {static_cast<png_byte>(random()), static_cast<png_byte>(random()),
                  static_cast<png_byte>(random())};
     }
     if (!palette.empty()) {
-        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
+        png_set_PLTE(png, info, palette.data(), layout.paletteSize);
     }
-    std::vector<png_byte> alphas(spec.alphas.begin(), spec.alphas.end());
+    std::vector<png_byte> alphas(layout.alphas.begin(), layout.alphas.end());
     png_color_16 trns{};
-    if (!spec.trnsColour.empty()) {
-        if (spec.trnsColour.size() == 1) {
-            trns.gray = static_cast<png_uint_16>(spec.trnsColour[0]);
+    if (!layout.trnsColour.empty()) {
+        if (layout.trnsColour.size() == 1) {
+            trns.gray = static_cast<png_uint_16>(layout.trnsColour[0]);
         } else {
-            trns.red = static_cast<png_uint_16>(spec.trnsColour[0]);
-            trns.green = static_cast<png_uint_16>(spec.trnsColour[1]);
-            trns.blue = static_cast<png_uint_16>(spec.trnsColour[2]);
+            trns.red = static_cast<png_uint_16>(layout.trnsColour[0]);
+            trns.green = static_cast<png_uint_16>(layout.trnsColour[1]);
+            trns.blue = static_cast<png_uint_16>(layout.trnsColour[2]);
         }
     }
-    if (!alphas.empty() || !spec.trnsColour.empty()) {
+    if (!alphas.empty() || !layout.trnsColour.empty()) {
         png_set_tRNS(png, info, alphas.empty() ? nullptr : alphas.data(),
-                     static_cast<int>(alphas.size()), spec.trnsColour.empty() ? nullptr : &trns);
+                     static_cast<int>(alphas.size()), layout.trnsColour.empty() ? nullptr : &trns);
     }
-    if (spec.gamma != 0) {
-        png_set_gAMA(png, info, spec.gamma);
+    if (layout.gamma != 0) {
+        png_set_gAMA(png, info, layout.gamma);
     }
     png_write_info(png, info);
 
-    const int channels = channelsOf(spec.colourType);
-    const int limit = spec.sampleLimit != 0 ? spec.sampleLimit : 1 << spec.bitDepth;
+    const int channels = channelsOf(layout.colourType);
+    const int limit = layout.sampleLimit != 0 ? layout.sampleLimit : 1 << layout.bitDepth;
     const std::size_t rowBytes =
-        (static_cast<std::size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(spec.height),
+        (static_cast<std::size_t>(layout.width) * channels * layout.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(layout.height),
                                             std::vector<png_byte>(rowBytes, 0));
     for (auto& row : rows) {
-        for (int x = 0; x < spec.width; ++x) {
-            const bool transparent = !spec.trnsColour.empty() && random() % 5 == 0;
+        for (int x = 0; x < layout.width; ++x) {
+            const bool transparent = !layout.trnsColour.empty() && random() % 5 == 0;
             for (int c = 0; c < channels; ++c) {
                 const int sample =
                     transparent
-                        ? spec.trnsColour[static_cast<std::size_t>(c) % spec.trnsColour.size()]
+                        ? layout.trnsColour[static_cast<std::size_t>(c) % layout.trnsColour.size()]
                         : static_cast<int>(random() % static_cast<unsigned>(limit));
                 const std::size_t index = static_cast<std::size_t>(x) * channels + c;
-                if (spec.bitDepth == 16) {
+                if (layout.bitDepth == 16) {
                     row[index * 2] = static_cast<png_byte>(sample >> 8);
                     row[index * 2 + 1] = static_cast<png_byte>(sample);
-                } else if (spec.bitDepth == 8) {
+                } else if (layout.bitDepth == 8) {
                     row[index] = static_cast<png_byte>(sample);
                 } else {
-                    const std::size_t bit = index * spec.bitDepth;
-                    const int shift = 8 - spec.bitDepth - static_cast<int>(bit % 8);
+                    const std::size_t bit = index * layout.bitDepth;
+                    const int shift = 8 - layout.bitDepth - static_cast<int>(bit % 8);
                     row[bit / 8] |= static_cast<png_byte>(sample << shift);
                 }
             }
@@ -160,7 +160,7 @@ QByteArray makePng(const PngSpec& spec) {
 
 enum class JpegKind { Grey, Colour420, Colour444, Colour422, Cmyk, CmykPlain, Ycck };
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 83;
     int height = 45;
     JpegKind kind = JpegKind::Colour420;
@@ -208,7 +208,7 @@ void endJpegOutput(j_compress_ptr info) {
 }
 
 // A smooth picture with noise, as a photo: every sample from dark to light.
-QByteArray makeJpeg(const JpegSpec& spec) {
+QByteArray makeJpeg(const JpegLayout& layout) {
     QByteArray bytes;
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -220,49 +220,50 @@ QByteArray makeJpeg(const JpegSpec& spec) {
     buffer.manager.empty_output_buffer = emptyJpegOutput;
     buffer.manager.term_destination = endJpegOutput;
     info.dest = &buffer.manager;
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    const bool grey = spec.kind == JpegKind::Grey;
-    const bool fourChannels = spec.kind == JpegKind::Cmyk || spec.kind == JpegKind::CmykPlain ||
-                              spec.kind == JpegKind::Ycck;
+    info.image_width = static_cast<JDIMENSION>(layout.width);
+    info.image_height = static_cast<JDIMENSION>(layout.height);
+    const bool grey = layout.kind == JpegKind::Grey;
+    const bool fourChannels = layout.kind == JpegKind::Cmyk || layout.kind == JpegKind::CmykPlain ||
+                              layout.kind == JpegKind::Ycck;
     info.input_components = grey ? 1 : fourChannels ? 4 : 3;
     info.in_color_space = grey ? JCS_GRAYSCALE : fourChannels ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    if (spec.kind == JpegKind::Cmyk || spec.kind == JpegKind::CmykPlain) {
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (layout.kind == JpegKind::Cmyk || layout.kind == JpegKind::CmykPlain) {
         jpeg_set_colorspace(&info, JCS_CMYK);
-        info.write_Adobe_marker = spec.kind == JpegKind::Cmyk ? TRUE : FALSE;
-    } else if (spec.kind == JpegKind::Ycck) {
+        info.write_Adobe_marker = layout.kind == JpegKind::Cmyk ? TRUE : FALSE;
+    } else if (layout.kind == JpegKind::Ycck) {
         jpeg_set_colorspace(&info, JCS_YCCK);
     }
-    if (spec.kind == JpegKind::Colour444) {
+    if (layout.kind == JpegKind::Colour444) {
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    } else if (spec.kind == JpegKind::Colour422) {
+    } else if (layout.kind == JpegKind::Colour422) {
         info.comp_info[0].h_samp_factor = 2;
         info.comp_info[0].v_samp_factor = 1;
     }
-    info.restart_in_rows = spec.restartRows;
-    info.arith_code = spec.arithmetic ? TRUE : FALSE;
-    if (spec.progressive) {
+    info.restart_in_rows = layout.restartRows;
+    info.arith_code = layout.arithmetic ? TRUE : FALSE;
+    if (layout.progressive) {
         jpeg_simple_progression(&info);
     }
-    if (!spec.scans.empty()) {
-        info.scan_info = spec.scans.data();
-        info.num_scans = static_cast<int>(spec.scans.size());
+    if (!layout.scans.empty()) {
+        info.scan_info = layout.scans.data();
+        info.num_scans = static_cast<int>(layout.scans.size());
     }
     jpeg_start_compress(&info, TRUE);
-    if (spec.exifOrientation != 0) {
-        const QByteArray exif = exifWithOrientation(spec.exifOrientation);
+    if (layout.exifOrientation != 0) {
+        const QByteArray exif = exifWithOrientation(layout.exifOrientation);
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
                           static_cast<unsigned>(exif.size()));
     }
-    std::mt19937 random(
-        static_cast<unsigned>(spec.width + spec.height * 3 + static_cast<int>(spec.kind) * 101));
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * info.input_components));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    std::mt19937 random(static_cast<unsigned>(layout.width + layout.height * 3 +
+                                              static_cast<int>(layout.kind) * 101));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(layout.width * info.input_components));
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
             for (int c = 0; c < info.input_components; ++c) {
-                const int smooth = (x * 255 / spec.width + y * 255 / spec.height + c * 80) % 256;
+                const int smooth =
+                    (x * 255 / layout.width + y * 255 / layout.height + c * 80) % 256;
                 const int noisy = smooth + static_cast<int>(random() % 61) - 30;
                 row[static_cast<std::size_t>(x * info.input_components + c)] =
                     static_cast<JSAMPLE>(std::clamp(noisy, 0, 255));
@@ -361,44 +362,44 @@ void PrintTo(const PictureCase& picture, std::ostream* out) {
     *out << picture.name;
 }
 
-PngSpec png(int colourType, int bitDepth) {
-    PngSpec spec;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    return spec;
+PngLayout png(int colourType, int bitDepth) {
+    PngLayout layout;
+    layout.colourType = colourType;
+    layout.bitDepth = bitDepth;
+    return layout;
 }
 
-PngSpec palette(int bitDepth, int entries, std::vector<int> alphas = {}) {
-    PngSpec spec = png(PNG_COLOR_TYPE_PALETTE, bitDepth);
-    spec.paletteSize = entries;
-    spec.sampleLimit = entries;
-    spec.alphas = std::move(alphas);
-    return spec;
+PngLayout palette(int bitDepth, int entries, std::vector<int> alphas = {}) {
+    PngLayout layout = png(PNG_COLOR_TYPE_PALETTE, bitDepth);
+    layout.paletteSize = entries;
+    layout.sampleLimit = entries;
+    layout.alphas = std::move(alphas);
+    return layout;
 }
 
-PngSpec withTransparent(PngSpec spec, std::vector<int> colour) {
-    spec.trnsColour = std::move(colour);
-    return spec;
+PngLayout withTransparent(PngLayout layout, std::vector<int> colour) {
+    layout.trnsColour = std::move(colour);
+    return layout;
 }
 
-PngSpec withGamma(PngSpec spec, double gamma) {
-    spec.gamma = gamma;
-    return spec;
+PngLayout withGamma(PngLayout layout, double gamma) {
+    layout.gamma = gamma;
+    return layout;
 }
 
-PictureCase pngCase(std::string name, PngSpec spec) {
-    return {std::move(name), [spec] { return makePng(spec); }};
+PictureCase pngCase(std::string name, PngLayout layout) {
+    return {std::move(name), [layout] { return makePng(layout); }};
 }
 
-PictureCase jpegCase(std::string name, JpegSpec spec) {
-    return {std::move(name), [spec] { return makeJpeg(spec); }};
+PictureCase jpegCase(std::string name, JpegLayout layout) {
+    return {std::move(name), [layout] { return makeJpeg(layout); }};
 }
 
-JpegSpec jpeg(JpegKind kind, bool progressive = false) {
-    JpegSpec spec;
-    spec.kind = kind;
-    spec.progressive = progressive;
-    return spec;
+JpegLayout jpeg(JpegKind kind, bool progressive = false) {
+    JpegLayout layout;
+    layout.kind = kind;
+    layout.progressive = progressive;
+    return layout;
 }
 
 QByteArray writtenByQt(const char* format, QImage::Format pixels) {
@@ -426,19 +427,19 @@ std::vector<PictureCase> comparedPictures() {
     const int ga = PNG_COLOR_TYPE_GRAY_ALPHA;
     const int rgb = PNG_COLOR_TYPE_RGB;
     const int rgba = PNG_COLOR_TYPE_RGB_ALPHA;
-    PngSpec wide = png(g, 8);
+    PngLayout wide = png(g, 8);
     wide.width = 4003;
     wide.height = 700;  // more rows than one band holds
-    JpegSpec restarts = jpeg(JpegKind::Colour420);
+    JpegLayout restarts = jpeg(JpegKind::Colour420);
     restarts.restartRows = 1;
-    JpegSpec lowQuality = jpeg(JpegKind::Colour420);
+    JpegLayout lowQuality = jpeg(JpegKind::Colour420);
     lowQuality.quality = 20;
-    JpegSpec arithmetic = jpeg(JpegKind::Colour420);
+    JpegLayout arithmetic = jpeg(JpegKind::Colour420);
     arithmetic.arithmetic = true;
     // Qt's reader does not turn the picture by its label (its autoTransform is off).
-    JpegSpec turned = jpeg(JpegKind::Colour420);
+    JpegLayout turned = jpeg(JpegKind::Colour420);
     turned.exifOrientation = 6;
-    JpegSpec largeColour = jpeg(JpegKind::Colour420);
+    JpegLayout largeColour = jpeg(JpegKind::Colour420);
     largeColour.width = 1203;
     largeColour.height = 517;
     return {
@@ -509,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SameAsQtTest, ::testing::ValuesIn(comparedPic
 // What is left to Qt's path, and the size known before any row.
 
 TEST_F(PhotoRowsTest, LeavesOtherKindsAndInterlacedPngToQtAtTheStart) {
-    PngSpec interlaced = png(PNG_COLOR_TYPE_RGB, 8);
+    PngLayout interlaced = png(PNG_COLOR_TYPE_RGB, 8);
     interlaced.interlaced = true;
     const std::vector<QByteArray> declined = {
         makePng(interlaced),
@@ -686,13 +687,13 @@ std::vector<jpeg_scan_info> progressiveScript(int scans) {
     return script;
 }
 
-JpegSpec withScans(int scans) {
-    JpegSpec spec = jpeg(JpegKind::Grey, true);
-    spec.width = 64;
-    spec.height = 64;
-    spec.scans = progressiveScript(scans);
-    EXPECT_EQ(static_cast<int>(spec.scans.size()), scans);
-    return spec;
+JpegLayout withScans(int scans) {
+    JpegLayout layout = jpeg(JpegKind::Grey, true);
+    layout.width = 64;
+    layout.height = 64;
+    layout.scans = progressiveScript(scans);
+    EXPECT_EQ(static_cast<int>(layout.scans.size()), scans);
+    return layout;
 }
 
 struct RefusalCase {
@@ -718,10 +719,10 @@ std::vector<RefusalCase> refusals() {
     const auto rgbPng = [] { return makePng(png(PNG_COLOR_TYPE_RGB, 8)); };
     const auto colourJpeg = [] { return makeJpeg(jpeg(JpegKind::Colour420)); };
     const auto progressiveGrey = [] {
-        JpegSpec spec = jpeg(JpegKind::Grey, true);
-        spec.width = 16;
-        spec.height = 16;
-        return makeJpeg(spec);
+        JpegLayout layout = jpeg(JpegKind::Grey, true);
+        layout.width = 16;
+        layout.height = 16;
+        return makeJpeg(layout);
     };
     return {
         {"png_cut_in_pixels", [=] { return rgbPng().left(rgbPng().size() / 2); }, truncated},
@@ -737,16 +738,16 @@ std::vector<RefusalCase> refusals() {
         {"png_more_rows_than_header", [=] { return withPngSize(rgbPng(), 61, 20); }, invalid},
         {"png_4_bit_palette_index_past_palette",
          [] {
-             PngSpec spec = palette(4, 4);
-             spec.sampleLimit = 6;
-             return makePng(spec);
+             PngLayout layout = palette(4, 4);
+             layout.sampleLimit = 6;
+             return makePng(layout);
          },
          invalid},
         {"png_8_bit_palette_index_past_palette",
          [] {
-             PngSpec spec = palette(8, 7, {90});
-             spec.sampleLimit = 40;
-             return makePng(spec);
+             PngLayout layout = palette(8, 7, {90});
+             layout.sampleLimit = 40;
+             return makePng(layout);
          },
          invalid},
         {"png_too_many_pixels", [=] { return withPngSize(rgbPng(), 50000, 50000); },
