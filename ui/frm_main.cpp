@@ -181,13 +181,15 @@ void TfrmMain::KeepFrameInWorkArea() {
     if (fitting == size()) {
         return;
     }
-    resize(fitting);
     const QRect outer(framed.topLeft(), fitting + frame);
+    QPoint place = outer.topLeft();
     if (!area.contains(outer)) {
-        move(std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width())),
-             std::clamp(outer.y(), area.y(),
-                        std::max(area.y(), area.bottom() + 1 - outer.height())));
+        place = {
+            std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width())),
+            std::clamp(outer.y(), area.y(),
+                       std::max(area.y(), area.bottom() + 1 - outer.height()))};
     }
+    setGeometry(ClientGeometryFramedAt(place, fitting));
 }
 
 QMargins TfrmMain::KnownFrame() const {
@@ -207,12 +209,17 @@ QRect TfrmMain::FramedGeometry() const {
     return geometry().marginsAdded(KnownFrame());
 }
 
+QRect TfrmMain::ClientGeometryFramedAt(QPoint frameTopLeft, QSize clientSize) const {
+    const QMargins frame = KnownFrame();
+    return {frameTopLeft + QPoint(frame.left(), frame.top()), clientSize};
+}
+
 void TfrmMain::PlaceAgain() {
     CentreOnScreen();
     // A request that the window manager dropped while taking the window in got no answer: the
-    // widget keeps the geometry it asked for, and its resize and move send nothing for a
-    // geometry they believe already given. The native window's own geometry is sent instead:
-    // its resize always sends, with the place it holds.
+    // widget keeps the geometry it asked for, and its own setGeometry sends nothing for a
+    // geometry it believes already given. The native window's geometry is sent instead: its
+    // resize always sends, with the place it holds.
     QWindow* window = windowHandle();
     if (window == nullptr) {
         return;
@@ -231,12 +238,10 @@ void TfrmMain::CentreOnScreen() {
         // to fit it, never below its smallest size, and keeps its top left on the screen.
         const QSize frame = FramedGeometry().size() - size();
         const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSize());
-        if (fitting != size()) {
-            resize(fitting);
-        }
         const QSize outer = fitting + frame;
-        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+        const QPoint place(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                           area.y() + std::max(0, (area.height() - outer.height()) / 2));
+        setGeometry(ClientGeometryFramedAt(place, fitting));
     }
 }
 
@@ -257,11 +262,11 @@ void TfrmMain::moveEvent(QMoveEvent* event) {
     if (!event->spontaneous() || resizing || !isVisible() || screen() == nullptr) {
         return;
     }
-    const QRect frame = frameGeometry();
+    const QRect frame = FramedGeometry();
     const QPoint snapped =
         snappedFramePosition(frame, screen()->availableGeometry(), kSnapDistance);
     if (snapped != frame.topLeft()) {
-        move(snapped);
+        setGeometry(ClientGeometryFramedAt(snapped, size()));
     }
 }
 

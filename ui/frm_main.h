@@ -159,6 +159,10 @@ private:
     QMargins KnownFrame() const;
     // The window's place and size with the known frame around it.
     QRect FramedGeometry() const;
+    // Where the window itself goes for its frame's top left to be there, with the frame known
+    // so far. The window is placed by its own geometry, never by QWidget::move: that one adds
+    // the frame Qt last cached, which lags behind the window manager's.
+    QRect ClientGeometryFramedAt(QPoint frameTopLeft, QSize clientSize) const;
     // Puts the whole window, with the frame known so far, in the middle of the work area,
     // shrunk to fit it when it is larger.
     void CentreOnScreen();

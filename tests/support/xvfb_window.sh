@@ -11,13 +11,29 @@ fail() {
 }
 
 # Runs the calling script again, with its arguments, under a virtual X display of its own unless
-# it already runs under one, and has Qt draw on that display.
+# it already runs under one, and has Qt draw on that display. Xvfb chooses a free display number
+# itself and tells it once it accepts clients: scripts started side by side never share a display
+# (choosing the number beforehand, as xvfb-run -a does, races between them).
 run_under_xvfb() {
-  if [ -z "${SCRIVOLT_UNDER_XVFB:-}" ]; then
-    export SCRIVOLT_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  if [ -n "${SCRIVOLT_UNDER_XVFB:-}" ]; then
+    export QT_QPA_PLATFORM=xcb
+    return
   fi
-  export QT_QPA_PLATFORM=xcb
+  export SCRIVOLT_UNDER_XVFB=1
+  local told server status=0 _
+  told=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$told" >/dev/null 2>&1 &
+  server=$!
+  # shellcheck disable=SC2064 # the server's id is known now
+  trap "kill $server 2>/dev/null; rm -f '$told'" EXIT
+  for _ in $(seq 300); do
+    grep -q '^[0-9][0-9]*$' "$told" 2>/dev/null && break
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$told" || fail "Xvfb gave no display in 30 seconds"
+  DISPLAY=:$(head -n 1 "$told") "$0" "$@" || status=$?
+  exit "$status"
 }
 
 # Starts PROGRAM in the background, with the arguments in the array window_arguments if the

@@ -11,7 +11,7 @@ cli=$2
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-for tool in xvfb-run xdotool xclip; do
+for tool in Xvfb xdotool xclip; do
   if ! command -v "$tool" >/dev/null; then
     echo "copy_e2e: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 77

@@ -10,7 +10,7 @@ program=$(realpath "$1")
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-require_commands xvfb-run xdotool openbox xprop
+require_commands Xvfb xdotool openbox xprop
 run_under_xvfb "$@"
 
 work=$(mktemp -d)

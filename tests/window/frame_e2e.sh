@@ -10,7 +10,7 @@ program=$1
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-require_commands xvfb-run xdotool openbox xprop xwininfo
+require_commands Xvfb xdotool openbox xprop xwininfo
 run_under_xvfb "$@"
 
 cleanup() {

@@ -10,7 +10,7 @@ program=$1
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "quit_signals_e2e: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 77

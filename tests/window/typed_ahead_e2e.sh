@@ -12,7 +12,7 @@ cli=$2
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../support/xvfb_window.sh"
 
-require_commands xvfb-run xdotool xclip openbox xprop
+require_commands Xvfb xdotool xclip openbox xprop
 run_under_xvfb "$@"
 
 work=$(mktemp -d)

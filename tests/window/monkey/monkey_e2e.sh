@@ -22,7 +22,7 @@ rss_limit=$5
 # shellcheck source=tests/support/xvfb_window.sh
 source "$(dirname "$0")/../../support/xvfb_window.sh"
 
-for tool in xvfb-run openbox strace; do
+for tool in Xvfb openbox strace; do
   if ! command -v "$tool" >/dev/null; then
     echo "monkey_e2e: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 77
