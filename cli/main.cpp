@@ -43,16 +43,16 @@ namespace {
 constexpr int kExitConversionFailed = 1;
 constexpr int kExitUsageError = 2;
 
-void printError(const QString& message) {
-    writeToUserStandardError((QStringLiteral("scrivolt-cli : ") + message + u'\n').toUtf8());
+void printError(const Message& message, Language language) {
+    writeToUserStandardError((Message(Text::ErrorLine).arg(message).in(language) + u'\n').toUtf8());
 }
 
-QString quotedPath(const QString& path) {
-    return QStringLiteral("« ") + path + QStringLiteral(" »");
+Message quotedPath(const QString& path) {
+    return Message(Text::QuotedName).arg(path);
 }
 
-QString inputName(const QString& path) {
-    return path == u"-" ? QStringLiteral("l'entrée standard") : quotedPath(path);
+Message inputName(const QString& path) {
+    return path == u"-" ? Message(Text::StandardInput) : quotedPath(path);
 }
 
 // The text of a file, or of standard input for "-"; a pipe is read too ("<(command)").
@@ -60,52 +60,51 @@ QByteArray readSourceText(const QString& path) {
     return path == u"-" ? loadStandardInputText() : loadTextFile(path, TextFileKinds::AlsoPipes);
 }
 
-QString describeTextFileFailure(TextFileFailure failure) {
+Message describeTextFileFailure(TextFileFailure failure) {
     switch (failure) {
         case TextFileFailure::Missing:
-            return QStringLiteral("fichier introuvable");
+            return Text::TextFileMissing;
         case TextFileFailure::Folder:
-            return QStringLiteral("c'est un dossier, pas un fichier texte");
+            return Text::TextFileFolder;
         case TextFileFailure::NotAFile:
-            return QStringLiteral("ce n'est pas un fichier ordinaire");
+            return Text::TextFileNotAFile;
         case TextFileFailure::CannotOpen:
-            return QStringLiteral("impossible d'ouvrir le fichier (accès refusé ?)");
+            return Text::TextFileCannotOpen;
         case TextFileFailure::TooLarge:
-            return QStringLiteral("fichier trop grand (plus de %1 Mio)")
-                .arg(kMaxTextFileSize / (1024 * 1024));
+            return Message(Text::TextFileTooLarge).arg(kMaxTextFileSize / (1024 * 1024));
         case TextFileFailure::Unreadable:
             break;
     }
-    return QStringLiteral("erreur de lecture");
+    return Text::TextFileUnreadable;
 }
 
 // The art of a grid this tall or taller is refused in the formats that hold its lines.
 constexpr std::size_t kMaxExportedLines = std::size_t{1} << 20;
 
 // A conversion refused for its input or its format (text the code page cannot hold, input that
-// is not the encoding it claims, an art a format cannot take): the message, in French.
+// is not the encoding it claims, an art a format cannot take): the message.
 class ERefused : public std::runtime_error {
 public:
-    explicit ERefused(const QString& message)
-        : std::runtime_error(message.toStdString()), mMessage(message) {}
-    const QString& message() const { return mMessage; }
+    explicit ERefused(const Message& message)
+        : std::runtime_error("conversion refused"), mMessage(message) {}
+    const Message& message() const { return mMessage; }
 
 private:
-    QString mMessage;
+    Message mMessage;
 };
 
 // The refusal of a character that the code page lacks; what names the text in the message.
-ERefused characterWithoutCode(const QString& what, char32_t code) {
+ERefused characterWithoutCode(const Message& what, char32_t code) {
     return ERefused(
-        QStringLiteral("%1 : le caractère « %2 » (U+%3) n'existe pas en Windows-1252, le jeu "
-                       "de caractères du programme")
-            .arg(what, QStringView(QChar::fromUcs4(code)).toString(),
-                 QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, u'0')));
+        Message(Text::CharacterWithoutCode)
+            .arg(what)
+            .arg(QStringView(QChar::fromUcs4(code)).toString())
+            .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, u'0')));
 }
 
 // Text in the code page, refused when one of its characters has none: nothing is replaced.
 // what names the text in the message.
-QByteArray encodeStrictly(const QString& text, const QString& what) {
+QByteArray encodeStrictly(const QString& text, const Message& what) {
     const qsizetype at = findCharacterWithoutCode(text);
     if (at >= 0) {
         throw characterWithoutCode(what, text[at].isHighSurrogate() && at + 1 < text.size()
@@ -122,12 +121,11 @@ QByteArray codePageText(QByteArray bytes, bool ansi, const QString& path) {
     if (ansi) {
         return bytes;
     }
-    const QString what = QStringLiteral("impossible de lire %1").arg(inputName(path));
+    const Message what = Message(Text::CannotRead).arg(inputName(path));
     const Utf8Conversion conversion = convertUtf8ToCodePage(bytes);
     switch (conversion.outcome) {
         case Utf8Conversion::Outcome::NotUtf8:
-            throw ERefused(what + QStringLiteral(" : ce n'est pas du texte UTF-8 valide ; pour "
-                                                 "un texte Windows-1252, ajoutez --ansi"));
+            throw ERefused(Message(Text::NotUtf8Text).arg(what));
         case Utf8Conversion::Outcome::CharacterWithoutCode:
             throw characterWithoutCode(what, conversion.character);
         case Utf8Conversion::Outcome::Converted:
@@ -153,7 +151,7 @@ struct Art {
     QByteArray bytes;
     std::int64_t emptyLines = 0;
     QByteArray lineEnd;
-    QString note;  // the source's and the grid's sizes, for --verbose
+    Message note;  // the source's and the grid's sizes, for --verbose
 };
 
 // The width both automatic sides fit: the terminal's when standard output is one, else
@@ -218,7 +216,7 @@ void convertSource(const CliOptions& options, const ConversionSettings& settings
     gui.make();
     if (options.source == SourceKind::Words) {
         // The words are one line, whatever they hold.
-        TextToArt({encodeStrictly(options.words, QStringLiteral("texte refusé"))}, options.font,
+        TextToArt({encodeStrictly(options.words, Text::TextRefused)}, options.font,
                   options.alignment, settings, generator, sink, fitter);
     } else {
         // The text is held once, as read; its lines are read in place.
@@ -231,8 +229,7 @@ void convertSource(const CliOptions& options, const ConversionSettings& settings
 
 ConversionSettings conversionSettings(const CliOptions& options) {
     ConversionSettings settings;
-    settings.usableChars =
-        encodeStrictly(options.chars, QStringLiteral("caractères utilisables refusés"));
+    settings.usableChars = encodeStrictly(options.chars, Text::UsableCharactersRefused);
     settings.pickMode = options.pickMode;
     settings.inverse = options.inverse;
     settings.width = options.width;
@@ -261,7 +258,7 @@ GridFitter fitterOf(const CliOptions& options, ArtInTheMaking& made) {
             made.art.bytes.reserve(static_cast<qsizetype>(fitted.height) *
                                    (fitted.width + made.art.lineEnd.size()));
         }
-        made.art.note = QStringLiteral("source de %1 x %2 pixels, grille de %3 x %4 caractères")
+        made.art.note = Message(Text::VerboseSizes)
                             .arg(sourceWidth)
                             .arg(sourceHeight)
                             .arg(fitted.width)
@@ -276,8 +273,7 @@ LineSink sinkOf(const ArtFormatRow& format, const std::array<QByteArray, 256>& t
         return [&made](const QByteArray& line) {
             if (made.lines.size() >= kMaxExportedLines) {
                 throw ERefused(
-                    QStringLiteral("grille trop haute pour ce format (plus de %1 lignes)")
-                        .arg(kMaxExportedLines));
+                    Message(Text::GridTooTall).arg(static_cast<std::int64_t>(kMaxExportedLines)));
             }
             made.lines.push_back(line);
         };
@@ -349,9 +345,9 @@ int writeStandardOutput(const std::function<bool(const PieceWriter&)>& writePiec
     return refusal != 0 ? refusal : EIO;
 }
 
-void printStandardOutputFailure(int systemError) {
-    printError(QStringLiteral("impossible d'écrire la sortie standard : %1")
-                   .arg(describeSystemError(systemError)));
+void printStandardOutputFailure(int systemError, Language language) {
+    printError(Message(Text::CannotWriteStandardOutput).arg(systemErrorMessage(systemError)),
+               language);
 }
 
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
@@ -370,7 +366,7 @@ SaveResult writeOutputFile(const QString& path, const Art& art) {
 void printQtCriticalMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     static const bool warningsAreFatal = qEnvironmentVariableIsSet("QT_FATAL_WARNINGS");
     if (type == QtCriticalMsg || type == QtFatalMsg || (type == QtWarningMsg && warningsAreFatal)) {
-        printError(message);
+        printError(Message::verbatim(message), userLanguage());
     }
 }
 
@@ -396,37 +392,43 @@ enum class RunOutcome {
     OutputFailed,  // the output refused the art: its message is given
 };
 
-// Converts one source and writes its art; on standard output, separator comes first.
-RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCapture& capture,
-               const QByteArray& separator = {}) {
-    Art output;
-    std::optional<QString> failure;  // why the source gave no art
+// Converts the source, or says why it gave no art.
+std::optional<Message> convertOrSayWhy(const CliOptions& options, TGuiOnDemand& gui, Art& output) {
     try {
         output = convert(options, gui);
     } catch (const ERefused& error) {
-        failure = error.message();
+        return error.message();
     } catch (const EPictureLoadError& error) {
-        failure = QStringLiteral("impossible de lire %1 : %2")
-                      .arg(inputName(options.sourcePath), QString::fromUtf8(error.what()));
+        return Message(Text::CannotReadBecause)
+            .arg(inputName(options.sourcePath))
+            .arg(pictureCauseMessage(error));
     } catch (const ETextFileError& error) {
-        failure = QStringLiteral("impossible de lire %1 : %2")
-                      .arg(inputName(options.sourcePath), describeTextFileFailure(error.failure()));
+        return Message(Text::CannotReadBecause)
+            .arg(inputName(options.sourcePath))
+            .arg(describeTextFileFailure(error.failure()));
     } catch (const EPngTooLarge& error) {
-        failure =
-            QString::fromUtf8(error.what()) + QStringLiteral(" ; réduisez --png-size ou la grille");
-    } catch (const EOutOfResources& error) {
-        failure = QString::fromUtf8(error.what());
+        return Message(Text::PngAdvice).arg(pngTooLargeMessage(error));
+    } catch (const EOutOfResources&) {
+        return Message(Text::OutOfResources);
     } catch (const std::bad_alloc&) {
-        failure = QString::fromUtf8(EOutOfResources().what());
+        return Message(Text::OutOfResources);
     }
+    return std::nullopt;
+}
+
+// Converts one source and writes its art; on standard output, separator comes first.
+RunOutcome run(const CliOptions& options, Language language, TGuiOnDemand& gui,
+               TStandardErrorCapture& capture, const QByteArray& separator = {}) {
+    Art output;
+    const std::optional<Message> failure = convertOrSayWhy(options, gui, output);
     // The libraries' own lines about this source come before the program's.
     capture.forwardCaptured();
     if (failure) {
-        printError(*failure);
+        printError(*failure, language);
         return RunOutcome::SourceFailed;
     }
     if (options.verbose && !output.note.isEmpty()) {
-        printError(output.note);
+        printError(output.note, language);
     }
 
     if (!options.outputPath) {
@@ -434,7 +436,7 @@ RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCaptu
             return (separator.isEmpty() || write(separator)) && writeArt(output, write);
         });
         if (refusal != 0) {
-            printStandardOutputFailure(refusal);
+            printStandardOutputFailure(refusal, language);
             return RunOutcome::OutputFailed;
         }
         return RunOutcome::Written;
@@ -442,9 +444,10 @@ RunOutcome run(const CliOptions& options, TGuiOnDemand& gui, TStandardErrorCaptu
     const SaveResult saved = writeOutputFile(*options.outputPath, output);
     if (!saved) {
         // The system's reason says why: "c'est un dossier", "plus de place sur le disque"...
-        printError(
-            QStringLiteral("impossible d'écrire %1 : %2")
-                .arg(quotedPath(*options.outputPath), describeSystemError(saved.systemError)));
+        printError(Message(Text::CannotWrite)
+                       .arg(quotedPath(*options.outputPath))
+                       .arg(systemErrorMessage(saved.systemError)),
+                   language);
         return RunOutcome::OutputFailed;
     }
     return RunOutcome::Written;
@@ -460,7 +463,8 @@ struct PlannedRun {
 // of the sources (under any spelling, link or hard link) refuses the whole run, as nothing
 // must be written over a file still to be read; a source whose target another source already
 // takes is not converted. Returns false when the run is refused.
-bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& failed) {
+bool planRuns(const CliOptions& options, Language language, std::vector<PlannedRun>& runs,
+              bool& failed) {
     QSet<QString> sourceIdentities;
     QHash<QString, QString> sourceNamed;  // identity -> the source's name as given
     for (const QString& path : options.sourcePaths) {
@@ -483,9 +487,9 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
     const bool toStandardOutput = !options.outputDirectory && !options.outputPath;
     const QString outputIdentity = regularFileIdentity(STDOUT_FILENO);
     if (toStandardOutput && sourceIdentities.contains(outputIdentity)) {
-        printError(QStringLiteral("la sortie standard et %1 sont le même fichier : la source "
-                                  "serait changée par son dessin ; rien n'est écrit")
-                       .arg(inputName(sourceNamed.value(outputIdentity))));
+        printError(
+            Message(Text::StandardOutputIsSource).arg(inputName(sourceNamed.value(outputIdentity))),
+            language);
         return false;
     }
     for (const QString& path : sources) {
@@ -497,15 +501,17 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
         if (planned.target) {
             const QString identity = fileIdentity(*planned.target);
             if (sourceIdentities.contains(identity) && isReplacedWhenWritten(*planned.target)) {
-                printError(
-                    QStringLiteral("%1 et %2 sont le même fichier : la source serait "
-                                   "remplacée par son dessin ; rien n'est écrit")
-                        .arg(quotedPath(*planned.target), inputName(sourceNamed.value(identity))));
+                printError(Message(Text::TargetIsSource)
+                               .arg(quotedPath(*planned.target))
+                               .arg(inputName(sourceNamed.value(identity))),
+                           language);
                 return false;
             }
             if (targets.contains(identity)) {
-                printError(QStringLiteral("%1 n'est pas converti : %2 serait écrit deux fois")
-                               .arg(quotedPath(path), quotedPath(*planned.target)));
+                printError(Message(Text::WrittenTwice)
+                               .arg(quotedPath(path))
+                               .arg(quotedPath(*planned.target)),
+                           language);
                 failed = true;
                 continue;
             }
@@ -520,16 +526,18 @@ bool planRuns(const CliOptions& options, std::vector<PlannedRun>& runs, bool& fa
 // --output-dir, else one after the other on standard output with an empty line between two.
 // A source that fails gives its message and the others are still written; the status is 1
 // when one failed. Standard output that refuses the art ends the run at once.
-int runBatch(const CliOptions& options, TGuiOnDemand& gui) {
+int runBatch(const CliOptions& options, Language language, TGuiOnDemand& gui) {
     bool failed = false;
     std::vector<PlannedRun> runs;
-    if (!planRuns(options, runs, failed)) {
+    if (!planRuns(options, language, runs, failed)) {
         return kExitConversionFailed;
     }
     errno = 0;
     if (options.outputDirectory && !QDir().mkpath(*options.outputDirectory)) {
-        printError(QStringLiteral("impossible de créer le dossier %1 : %2")
-                       .arg(quotedPath(*options.outputDirectory), describeSystemError(errno)));
+        printError(Message(Text::CannotCreateFolder)
+                       .arg(quotedPath(*options.outputDirectory))
+                       .arg(systemErrorMessage(errno)),
+                   language);
         return kExitConversionFailed;
     }
     const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
@@ -541,8 +549,8 @@ int runBatch(const CliOptions& options, TGuiOnDemand& gui) {
         one.sourcePaths = QStringList{planned.source};
         one.outputPath = planned.target;
         const bool toStandardOutput = !planned.target;
-        const RunOutcome outcome =
-            run(one, gui, capture, toStandardOutput && wroteAny ? separator : QByteArray());
+        const RunOutcome outcome = run(one, language, gui, capture,
+                                       toStandardOutput && wroteAny ? separator : QByteArray());
         if (outcome == RunOutcome::OutputFailed && toStandardOutput) {
             return kExitConversionFailed;
         }
@@ -560,16 +568,18 @@ int main(int argc, char** argv) {
     using namespace scrivolt::cli;
 
     holdClosedStandardStreams();
+    const Language language = userLanguage();
     const std::vector<QByteArray> arguments(argv + std::min(argc, 1), argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ||
         parsed.outcome == ParsedCommandLine::Outcome::ShowVersion) {
         const QByteArray text =
-            (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ? helpText() : versionText())
+            (parsed.outcome == ParsedCommandLine::Outcome::ShowHelp ? helpText(language)
+                                                                    : versionText(language))
                 .toUtf8();
         const int failure = writeStandardOutput([&text](const auto& write) { return write(text); });
         if (failure != 0) {
-            printStandardOutputFailure(failure);
+            printStandardOutputFailure(failure, language);
             return kExitConversionFailed;
         }
         return 0;
@@ -578,13 +588,12 @@ int main(int argc, char** argv) {
     const bool noInput = parsed.outcome == ParsedCommandLine::Outcome::Run &&
                          parsed.options.sourceImplied && ::isatty(STDIN_FILENO) == 1;
     if (parsed.outcome == ParsedCommandLine::Outcome::UsageError || noInput) {
-        printError((noInput ? noSourceMessage() : parsed.error) +
-                   QStringLiteral("\nEssayez « scrivolt-cli --help » pour plus "
-                                  "d'informations."));
+        printError(noInput ? Message(Text::NoSource) : parsed.error, language);
+        writeToUserStandardError((Message(Text::TryHelp).in(language) + u'\n').toUtf8());
         return kExitUsageError;
     }
 
     qInstallMessageHandler(printQtCriticalMessages);
     TGuiOnDemand gui(argv[0]);
-    return runBatch(parsed.options, gui);
+    return runBatch(parsed.options, language, gui);
 }

@@ -47,10 +47,6 @@ std::optional<std::int64_t> parseDecimal(QStringView text, std::int64_t low, std
     return value;
 }
 
-QString quoted(const QString& text) {
-    return QStringLiteral("« ") + text + QStringLiteral(" »");
-}
-
 }  // namespace
 
 class OptionReader {
@@ -71,7 +67,9 @@ public:
                 optionsEnded = true;
                 continue;
             }
-            if (!readOption(argument) || helpOrVersionAsked()) {
+            const bool read =
+                argument.startsWith(u"--") ? readLongOption(argument) : readShortOptions(argument);
+            if (!read || helpOrVersionAsked()) {
                 return mResult;
             }
         }
@@ -137,7 +135,7 @@ public:
             return false;
         }
         if (text->isEmpty()) {
-            return fail(QStringLiteral("l'option %1 demande un nom de fichier").arg(quoted(mName)));
+            return fail(Message(Text::OptionNeedsFileName).arg(mName));
         }
         target = *text;
         return true;
@@ -177,9 +175,7 @@ public:
         bool ok = false;
         const double ratio = QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok);
         if (!ok || !(ratio >= 0.1 && ratio <= 100)) {
-            return fail(QStringLiteral("la valeur de --cell-ratio doit être un nombre de 0,1 à "
-                                       "100 : %1")
-                            .arg(quoted(*text)));
+            return fail(Message(Text::CellRatioRange).arg(*text));
         }
         target = ratio;
         return true;
@@ -197,8 +193,7 @@ public:
         } else if (*text == u"right") {
             target = TextAlignment::Right;
         } else {
-            return fail(QStringLiteral("la valeur de --align doit être left, center ou right : %1")
-                            .arg(quoted(*text)));
+            return fail(Message(Text::AlignValues).arg(*text));
         }
         return true;
     }
@@ -210,33 +205,63 @@ public:
         }
         target = artFormatNamed(*text);
         if (!target) {
-            return fail(QStringLiteral("la valeur de --format doit être %1 : %2")
-                            .arg(artFormatNamesListed(), quoted(*text)));
+            return fail(Message(Text::FormatValues).arg(formatNamesListed()).arg(*text));
         }
         return true;
     }
 
 private:
-    bool fail(const QString& message) {
+    bool fail(const Message& message) {
         mResult.outcome = ParsedCommandLine::Outcome::UsageError;
         mResult.error = message;
         return false;
     }
 
-    // Splits "--name=value" (long options only); then the option's row reads it.
-    bool readOption(const QString& argument) {
+    // Splits "--name=value"; then the option's row reads it.
+    bool readLongOption(const QString& argument) {
         const qsizetype equals = argument.indexOf(u'=');
-        const bool longForm = argument.startsWith(u"--");
-        mName = longForm && equals > 0 ? argument.left(equals) : argument;
-        mInlineValue =
-            longForm && equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
+        mName = equals > 0 ? argument.left(equals) : argument;
+        mInlineValue = equals > 0 ? std::optional(argument.mid(equals + 1)) : std::nullopt;
         for (const CliOption& option : cliOptions()) {
-            if (mName == option.name ||
-                (!option.shortName.isEmpty() && mName == option.shortName)) {
+            if (mName == option.name) {
                 return option.read(*this);
             }
         }
-        return fail(QStringLiteral("option inconnue : %1").arg(quoted(mName)));
+        return fail(Message(Text::UnknownOption).arg(mName));
+    }
+
+    // "-v", "-vo FILE", "-oFILE": each letter is an option until one takes a value, which is
+    // the rest of the argument, else the next argument.
+    bool readShortOptions(const QString& argument) {
+        for (qsizetype at = 1; at < argument.size(); ++at) {
+            mName = u'-' + argument[at];
+            const CliOption* option = shortOptionNamed(mName);
+            if (option == nullptr) {
+                return fail(argument.size() == 2
+                                ? Message(Text::UnknownOption).arg(mName)
+                                : Message(Text::UnknownOptionInCluster).arg(mName).arg(argument));
+            }
+            const bool takesValue = !option->valueName.isEmpty();
+            mInlineValue = takesValue && at + 1 < argument.size()
+                               ? std::optional(argument.mid(at + 1))
+                               : std::nullopt;
+            if (!option->read(*this)) {
+                return false;
+            }
+            if (takesValue || helpOrVersionAsked()) {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    static const CliOption* shortOptionNamed(const QString& name) {
+        for (const CliOption& option : cliOptions()) {
+            if (!option.shortName.isEmpty() && name == option.shortName) {
+                return &option;
+            }
+        }
+        return nullptr;
     }
 
     bool helpOrVersionAsked() const {
@@ -246,7 +271,7 @@ private:
 
     bool takesNoValue() {
         if (mInlineValue) {
-            return fail(QStringLiteral("l'option %1 ne prend pas de valeur").arg(quoted(mName)));
+            return fail(Message(Text::OptionTakesNoValue).arg(mName));
         }
         return true;
     }
@@ -256,7 +281,7 @@ private:
             return mInlineValue;
         }
         if (mNext == mArguments.size()) {
-            fail(QStringLiteral("l'option %1 demande une valeur").arg(quoted(mName)));
+            fail(Message(Text::OptionNeedsValue).arg(mName));
             return std::nullopt;
         }
         return mArguments[mNext++];
@@ -269,11 +294,7 @@ private:
         }
         const std::optional<std::int64_t> number = parseDecimal(*text, low, high);
         if (!number) {
-            return fail(QStringLiteral("la valeur de %1 doit être un entier de %2 à %3 : %4")
-                            .arg(mName)
-                            .arg(low)
-                            .arg(high)
-                            .arg(quoted(*text)));
+            return fail(Message(Text::IntegerRange).arg(mName).arg(low).arg(high).arg(*text));
         }
         target = *number;
         return true;
@@ -302,28 +323,23 @@ private:
     bool checkBatch() {
         const CliOptions& o = mResult.options;
         if (o.outputDirectory && o.outputPath) {
-            return fail(QStringLiteral("--output et --output-dir ne vont pas ensemble"));
+            return fail(Text::OutputAndOutputDir);
         }
         if (o.outputDirectory && o.source == SourceKind::Words) {
-            return fail(QStringLiteral("--output-dir demande --mask ou --text-file"));
+            return fail(Text::OutputDirNeedsFiles);
         }
         if (o.sourcePaths.size() > 1 && o.outputPath) {
-            return fail(
-                QStringLiteral("plusieurs sources : donnez --output-dir DOSSIER au lieu "
-                               "de --output, ou rien pour la sortie standard"));
+            return fail(Text::SeveralSourcesOneOutput);
         }
         if (o.sourcePaths.count(QStringLiteral("-")) > (o.outputDirectory ? 0 : 1)) {
-            return fail(o.outputDirectory
-                            ? QStringLiteral("--output-dir ne peut nommer l'entrée standard")
-                            : QStringLiteral("l'entrée standard ne se lit qu'une fois"));
+            return fail(o.outputDirectory ? Text::OutputDirStandardInput : Text::StandardInputOnce);
         }
         return true;
     }
 
     bool chooseSource(SourceKind kind) {
         if (mSourceChosen) {
-            return fail(QStringLiteral(
-                "une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE"));
+            return fail(Text::OneSource);
         }
         mSourceChosen = true;
         mResult.options.source = kind;
@@ -347,33 +363,54 @@ using Outcome = ParsedCommandLine::Outcome;
 // The largest character size of the PNG form, in pixels.
 constexpr int kMaxPngPixelSize = 1000;
 
+// A line or lines of the help in both languages.
+Bilingual<QString> words(const char* french, const char* english) {
+    return {QString::fromUtf8(french), QString::fromUtf8(english)};
+}
+
+Bilingual<QStringList> lines(QStringList french, QStringList english) {
+    return {std::move(french), std::move(english)};
+}
+
 std::vector<CliOption> sourceOptions() {
-    const QString section = QStringLiteral("Source");
+    const Bilingual<QString> section = words("Source", "Source");
+    const int maxTextMebibytes = static_cast<int>(kMaxTextFileSize / (1024 * 1024));
     return {
         {QStringLiteral("--text-file"),
          {},
-         QStringLiteral("FICHIER"),
+         words("FICHIER", "FILE"),
          section,
-         {QStringLiteral("fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne"),
-          QStringLiteral("de dessin par ligne du fichier (« - » : l'entrée"),
-          QStringLiteral("standard ; %1 Mio au plus)").arg(kMaxTextFileSize / (1024 * 1024))},
+         lines({QStringLiteral("fichier texte UTF-8 (Windows-1252 avec --ansi), une ligne"),
+                QStringLiteral("de dessin par ligne du fichier (« - » : l'entrée"),
+                QStringLiteral("standard ; %1 Mio au plus)").arg(maxTextMebibytes)},
+               {QStringLiteral("UTF-8 text file (Windows-1252 with --ansi), a line of"),
+                QStringLiteral("art a line of the file (\"-\": standard input; %1 MiB at")
+                    .arg(maxTextMebibytes),
+                QStringLiteral("most)")}),
          [](OptionReader& reader) { return reader.readSource(SourceKind::TextFile); }},
         {QStringLiteral("--mask"),
          {},
-         QStringLiteral("IMAGE"),
+         words("IMAGE", "PICTURE"),
          section,
-         {QStringLiteral("image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :"),
-          QStringLiteral("gris --threshold ou plus : blanc, le reste noir ; une"),
-          QStringLiteral("image d'un bit par pixel est prise telle quelle"),
-          QStringLiteral("(« - » : l'entrée standard)")},
+         lines({QStringLiteral("image (BMP, PNG, JPEG, GIF...) réduite à deux couleurs :"),
+                QStringLiteral("gris --threshold ou plus : blanc, le reste noir ; une"),
+                QStringLiteral("image d'un bit par pixel est prise telle quelle"),
+                QStringLiteral("(« - » : l'entrée standard)")},
+               {QStringLiteral("picture (BMP, PNG, JPEG, GIF...) reduced to two colours:"),
+                QStringLiteral("grey --threshold or more: white, the rest black; a"),
+                QStringLiteral("picture of one bit a pixel is taken as it is"),
+                QStringLiteral("(\"-\": standard input)")}),
          [](OptionReader& reader) { return reader.readSource(SourceKind::Mask); }},
         {QStringLiteral("--threshold"),
          {},
-         QStringLiteral("N"),
+         words("N", "N"),
          section,
-         {QStringLiteral("gris à partir duquel un pixel est blanc, de 0 à 255"),
-          QStringLiteral("(défaut : %1) ; sans effet sur une image d'un bit")
-              .arg(kDefaultWhiteFrom)},
+         lines({QStringLiteral("gris à partir duquel un pixel est blanc, de 0 à 255"),
+                QStringLiteral("(défaut : %1) ; sans effet sur une image d'un bit")
+                    .arg(kDefaultWhiteFrom)},
+               {QStringLiteral("grey from which a pixel is white, from 0 to 255"),
+                QStringLiteral("(default: %1); no effect on a one-bit picture")
+                    .arg(kDefaultWhiteFrom)}),
          [](OptionReader& reader) {
              return reader.readIntegerInto(0, 255, reader.options().whiteFrom);
          }},
@@ -381,21 +418,23 @@ std::vector<CliOption> sourceOptions() {
 }
 
 std::vector<CliOption> conversionOptions() {
-    const QString section = QStringLiteral("Conversion");
+    const Bilingual<QString> section = words("Conversion", "Conversion");
     const ConversionSettings defaults;
+    const QString chars = decodeCodePage(defaults.usableChars);
     return {
         {QStringLiteral("--chars"),
          {},
-         QStringLiteral("CHAINE"),
+         words("CHAINE", "STRING"),
          section,
-         {QStringLiteral("caractères utilisables (défaut : %1) ; vide : « W »")
-              .arg(decodeCodePage(defaults.usableChars))},
+         lines({QStringLiteral("caractères utilisables (défaut : %1) ; vide : « W »").arg(chars)},
+               {QStringLiteral("usable characters (default: %1); empty: \"W\"").arg(chars)}),
          [](OptionReader& reader) { return reader.readText(reader.options().chars); }},
         {QStringLiteral("--in-order"),
          {},
          {},
          section,
-         {QStringLiteral("caractères pris dans l'ordre (défaut : au hasard)")},
+         lines({QStringLiteral("caractères pris dans l'ordre (défaut : au hasard)")},
+               {QStringLiteral("characters taken in order (default: at random)")}),
          [](OptionReader& reader) {
              return reader.readFlag(reader.options().pickMode, PickMode::InOrder);
          }},
@@ -403,28 +442,45 @@ std::vector<CliOption> conversionOptions() {
          {},
          {},
          section,
-         {QStringLiteral("dessine les cases non blanches (défaut : les blanches,"),
-          QStringLiteral("comme « 1 / x » coché)")},
+         lines({QStringLiteral("dessine les cases non blanches (défaut : les blanches,"),
+                QStringLiteral("comme « 1 / x » coché)")},
+               {QStringLiteral("draws the cells that are not white (default: the white"),
+                QStringLiteral("ones, as with \"1 / x\" ticked)")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().inverse, false); }},
+    };
+}
+
+// The grid's sides and the pick generator's seed.
+std::vector<CliOption> gridOptions() {
+    const Bilingual<QString> section = words("Conversion", "Conversion");
+    const ConversionSettings defaults;
+    return {
         {QStringLiteral("--width"),
          {},
-         QStringLiteral("N|auto"),
+         words("N|auto", "N|auto"),
          section,
-         {QStringLiteral("largeur en caractères, entier signé de 32 bits"),
-          QStringLiteral("(défaut : %1) ;").arg(defaults.width),
-          QStringLiteral("auto : d'après la hauteur donnée et les proportions de"),
-          QStringLiteral("la source, sinon la largeur du terminal")},
+         lines({QStringLiteral("largeur en caractères, entier signé de 32 bits"),
+                QStringLiteral("(défaut : %1) ;").arg(defaults.width),
+                QStringLiteral("auto : d'après la hauteur donnée et les proportions de"),
+                QStringLiteral("la source, sinon la largeur du terminal")},
+               {QStringLiteral("width in characters, a signed 32-bit integer"),
+                QStringLiteral("(default: %1);").arg(defaults.width),
+                QStringLiteral("auto: from the height given and the source's"),
+                QStringLiteral("proportions, else the terminal's width")}),
          [](OptionReader& reader) {
              CliOptions& o = reader.options();
              return reader.readSide(o.width, o.widthAuto);
          }},
         {QStringLiteral("--height"),
          {},
-         QStringLiteral("N|auto"),
+         words("N|auto", "N|auto"),
          section,
-         {QStringLiteral("hauteur en caractères, entier signé de 32 bits"),
-          QStringLiteral("(défaut : %1) ;").arg(defaults.height),
-          QStringLiteral("auto : d'après la largeur et les proportions de la source")},
+         lines({QStringLiteral("hauteur en caractères, entier signé de 32 bits"),
+                QStringLiteral("(défaut : %1) ;").arg(defaults.height),
+                QStringLiteral("auto : d'après la largeur et les proportions de la source")},
+               {QStringLiteral("height in characters, a signed 32-bit integer"),
+                QStringLiteral("(default: %1);").arg(defaults.height),
+                QStringLiteral("auto: from the width and the source's proportions")}),
          [](OptionReader& reader) {
              CliOptions& o = reader.options();
              o.heightGiven = true;
@@ -432,17 +488,21 @@ std::vector<CliOption> conversionOptions() {
          }},
         {QStringLiteral("--cell-ratio"),
          {},
-         QStringLiteral("R"),
+         words("R", "R"),
          section,
-         {QStringLiteral("hauteur d'un caractère sur sa largeur, pour auto, de 0,1"),
-          QStringLiteral("à 100 (défaut : 2)")},
+         lines({QStringLiteral("hauteur d'un caractère sur sa largeur, pour auto, de 0,1"),
+                QStringLiteral("à 100 (défaut : 2)")},
+               {QStringLiteral("a character's height over its width, for auto, from 0.1"),
+                QStringLiteral("to 100 (default: 2)")}),
          [](OptionReader& reader) { return reader.readCellRatio(reader.options().cellRatio); }},
         {QStringLiteral("--seed"),
          {},
-         QStringLiteral("N"),
+         words("N", "N"),
          section,
-         {QStringLiteral("état du générateur avant le premier tirage, de 0 à"),
-          QStringLiteral("4294967295 (défaut : 0)")},
+         lines({QStringLiteral("état du générateur avant le premier tirage, de 0 à"),
+                QStringLiteral("4294967295 (défaut : 0)")},
+               {QStringLiteral("state of the generator before the first pick, from 0 to"),
+                QStringLiteral("4294967295 (default: 0)")}),
          [](OptionReader& reader) {
              return reader.readIntegerInto(0, std::numeric_limits<std::uint32_t>::max(),
                                            reader.options().seed);
@@ -451,22 +511,27 @@ std::vector<CliOption> conversionOptions() {
 }
 
 std::vector<CliOption> textOptions() {
-    const QString section = QStringLiteral("Texte");
+    const Bilingual<QString> section = words("Texte", "Text");
     const TextFont font;
     return {
         {QStringLiteral("--font"),
          {},
-         QStringLiteral("FAMILLE"),
+         words("FAMILLE", "FAMILY"),
          section,
-         {QStringLiteral("police (défaut : %1, ou celle qui la remplace)").arg(font.family)},
+         lines({QStringLiteral("police (défaut : %1, ou celle qui la remplace)").arg(font.family)},
+               {QStringLiteral("font (default: %1, or the one that stands in for it)")
+                    .arg(font.family)}),
          [](OptionReader& reader) { return reader.readText(reader.options().font.family); }},
         {QStringLiteral("--size"),
          {},
-         QStringLiteral("PIXELS"),
+         words("PIXELS", "PIXELS"),
          section,
-         {QStringLiteral("taille en pixels, de 1 à %1 (défaut : %2)")
-              .arg(kMaxFontPixelSize)
-              .arg(font.pixelSize)},
+         lines({QStringLiteral("taille en pixels, de 1 à %1 (défaut : %2)")
+                    .arg(kMaxFontPixelSize)
+                    .arg(font.pixelSize)},
+               {QStringLiteral("size in pixels, from 1 to %1 (default: %2)")
+                    .arg(kMaxFontPixelSize)
+                    .arg(font.pixelSize)}),
          [](OptionReader& reader) {
              return reader.readIntegerInto(1, kMaxFontPixelSize, reader.options().font.pixelSize);
          }},
@@ -474,7 +539,8 @@ std::vector<CliOption> textOptions() {
          {},
          {},
          section,
-         {QStringLiteral("gras, italique, souligné, barré")},
+         lines({QStringLiteral("gras, italique, souligné, barré")},
+               {QStringLiteral("bold, italic, underlined, struck out")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().font.bold, true); }},
         {QStringLiteral("--italic"),
          {},
@@ -500,9 +566,10 @@ std::vector<CliOption> textOptions() {
          }},
         {QStringLiteral("--align"),
          {},
-         QStringLiteral("left|center|right"),
+         words("left|center|right", "left|center|right"),
          section,
-         {QStringLiteral("alignement des lignes (défaut : left)")},
+         lines({QStringLiteral("alignement des lignes (défaut : left)")},
+               {QStringLiteral("alignment of the lines (default: left)")}),
          [](OptionReader& reader) { return reader.readAlignment(reader.options().alignment); }},
     };
 }
@@ -510,20 +577,19 @@ std::vector<CliOption> textOptions() {
 // The formats as the help lists them: "text, html (page), svg ou png (image)". What the art
 // is in a format follows the last of the formats that describe it alike; text, written as the
 // conversion gives it, needs no word.
-QString formatsDescribed() {
+QString formatsDescribed(Language language) {
     const std::vector<ArtFormatRow>& rows = artFormats();
-    QString listed;
+    QStringList listed;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            listed += i + 1 == rows.size() ? QStringLiteral(" ou ") : QStringLiteral(", ");
-        }
-        listed += rows[i].name;
+        listed.append(rows[i].name);
         const bool lastAlike = i + 1 == rows.size() || rows[i + 1].described != rows[i].described;
         if (rows[i].exportArt != nullptr && lastAlike) {
-            listed += QStringLiteral(" (") + rows[i].described + u')';
+            listed.last() +=
+                QStringLiteral(" (") + formatWordMessage(rows[i].described).in(language) + u')';
         }
     }
-    return listed;
+    const QString last = listed.takeLast();
+    return Message(Text::ListOr).arg(listed.join(QStringLiteral(", "))).arg(last).in(language);
 }
 
 // The extensions that choose a format other than text: ".html, .svg, .png".
@@ -538,14 +604,15 @@ QString exportedExtensions() {
 }
 
 std::vector<CliOption> outputOptions() {
-    const QString section = QStringLiteral("Sortie");
+    const Bilingual<QString> section = words("Sortie", "Output");
+    const QString textExtension = artFormatExtension(ArtFormat::Text);
+    const QString textName = artFormatRow(ArtFormat::Text).name;
     return {
-        {QStringLiteral("--output"),
-         QStringLiteral("-o"),
-         QStringLiteral("FICHIER"),
-         section,
-         {QStringLiteral("écrit dans ce fichier, remplacé seulement une fois complet"),
-          QStringLiteral("(défaut, ou « - » : la sortie standard)")},
+        {QStringLiteral("--output"), QStringLiteral("-o"), words("FICHIER", "FILE"), section,
+         lines({QStringLiteral("écrit dans ce fichier, remplacé seulement une fois"),
+                QStringLiteral("complet (défaut, ou « - » : la sortie standard)")},
+               {QStringLiteral("writes to this file, replaced only once complete"),
+                QStringLiteral("(default, or \"-\": standard output)")}),
          [](OptionReader& reader) {
              QString path;
              if (!reader.readFileName(path)) {
@@ -556,12 +623,16 @@ std::vector<CliOption> outputOptions() {
          }},
         {QStringLiteral("--output-dir"),
          {},
-         QStringLiteral("DOSSIER"),
+         words("DOSSIER", "DIR"),
          section,
-         {QStringLiteral("une sortie par source, DOSSIER/NOM%1 (ou l'extension du")
-              .arg(artFormatExtension(ArtFormat::Text)),
-          QStringLiteral("format) ; sans elle, plusieurs sources vont l'une après"),
-          QStringLiteral("l'autre sur la sortie standard, séparées d'une ligne vide")},
+         lines(
+             {QStringLiteral("une sortie par source, DOSSIER/NOM%1 (ou l'extension du")
+                  .arg(textExtension),
+              QStringLiteral("format) ; sans elle, plusieurs sources vont l'une après"),
+              QStringLiteral("l'autre sur la sortie standard, séparées d'une ligne vide")},
+             {QStringLiteral("one output a source, DIR/NAME%1 (or the format's").arg(textExtension),
+              QStringLiteral("extension); without it, several sources go one after"),
+              QStringLiteral("the other to standard output, an empty line between")}),
          [](OptionReader& reader) {
              QString path;
              if (!reader.readFileName(path)) {
@@ -572,25 +643,33 @@ std::vector<CliOption> outputOptions() {
          }},
         {QStringLiteral("--format"),
          {},
-         QStringLiteral("FORMAT"),
+         words("FORMAT", "FORMAT"),
          section,
-         {formatsDescribed() + QStringLiteral(" ; défaut : d'après"),
-          QStringLiteral("l'extension du fichier de sortie (%1),").arg(exportedExtensions()),
-          QStringLiteral("sinon ") + artFormatRow(ArtFormat::Text).name},
+         lines({formatsDescribed(Language::French) + QStringLiteral(" ; défaut : d'après"),
+                QStringLiteral("l'extension du fichier de sortie (%1),").arg(exportedExtensions()),
+                QStringLiteral("sinon ") + textName},
+               {formatsDescribed(Language::English) + QStringLiteral("; default: from"),
+                QStringLiteral("the output file's extension (%1),").arg(exportedExtensions()),
+                QStringLiteral("else ") + textName}),
          [](OptionReader& reader) { return reader.readFormat(reader.options().format); }},
         {QStringLiteral("--png-font"),
          {},
-         QStringLiteral("FAMILLE"),
+         words("FAMILLE", "FAMILY"),
          section,
-         {QStringLiteral("police à chasse fixe du PNG (défaut : %1)").arg(PngStyle().family)},
+         lines(
+             {QStringLiteral("police à chasse fixe du PNG (défaut : %1)").arg(PngStyle().family)},
+             {QStringLiteral("fixed-pitch font of the PNG (default: %1)").arg(PngStyle().family)}),
          [](OptionReader& reader) { return reader.readText(reader.options().pngStyle.family); }},
         {QStringLiteral("--png-size"),
          {},
-         QStringLiteral("PIXELS"),
+         words("PIXELS", "PIXELS"),
          section,
-         {QStringLiteral("sa taille, de 1 à %1 (défaut : %2)")
-              .arg(kMaxPngPixelSize)
-              .arg(PngStyle().pixelSize)},
+         lines({QStringLiteral("sa taille, de 1 à %1 (défaut : %2)")
+                    .arg(kMaxPngPixelSize)
+                    .arg(PngStyle().pixelSize)},
+               {QStringLiteral("its size, from 1 to %1 (default: %2)")
+                    .arg(kMaxPngPixelSize)
+                    .arg(PngStyle().pixelSize)}),
          [](OptionReader& reader) {
              return reader.readIntegerInto(1, kMaxPngPixelSize,
                                            reader.options().pngStyle.pixelSize);
@@ -599,39 +678,45 @@ std::vector<CliOption> outputOptions() {
 }
 
 std::vector<CliOption> outputFormOptions() {
-    const QString section = QStringLiteral("Sortie");
+    const Bilingual<QString> section = words("Sortie", "Output");
     return {
         {QStringLiteral("--crlf"),
          {},
          {},
          section,
-         {QStringLiteral("fins de ligne CR LF (défaut : LF), pour le texte")},
+         lines({QStringLiteral("fins de ligne CR LF (défaut : LF), pour le texte")},
+               {QStringLiteral("CR LF line ends (default: LF), for text")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().crlf, true); }},
         {QStringLiteral("--ansi"),
          {},
          {},
          section,
-         {QStringLiteral("texte lu et écrit en Windows-1252 (défaut : UTF-8) ;"),
-          QStringLiteral("--crlf --ansi donne les octets qu'enregistre la fenêtre")},
+         lines({QStringLiteral("texte lu et écrit en Windows-1252 (défaut : UTF-8) ;"),
+                QStringLiteral("--crlf --ansi donne les octets qu'enregistre la fenêtre")},
+               {QStringLiteral("text read and written in Windows-1252 (default: UTF-8);"),
+                QStringLiteral("--crlf --ansi gives the bytes the window saves")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().ansi, true); }},
         {QStringLiteral("--verbose"),
          QStringLiteral("-v"),
          {},
          section,
-         {QStringLiteral("indique sur la sortie d'erreur la taille de la source et"),
-          QStringLiteral("celle de la grille")},
+         lines({QStringLiteral("indique sur la sortie d'erreur la taille de la source et"),
+                QStringLiteral("celle de la grille")},
+               {QStringLiteral("tells on standard error the size of the source and that"),
+                QStringLiteral("of the grid")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().verbose, true); }},
         {QStringLiteral("--help"),
          QStringLiteral("-h"),
          {},
          section,
-         {QStringLiteral("affiche cette aide")},
+         lines({QStringLiteral("affiche cette aide")}, {QStringLiteral("shows this help")}),
          [](OptionReader& reader) { return reader.readShow(Outcome::ShowHelp); }},
         {QStringLiteral("--version"),
          {},
          {},
          section,
-         {QStringLiteral("affiche le nom et la version du programme")},
+         lines({QStringLiteral("affiche le nom et la version du programme")},
+               {QStringLiteral("shows the program's name and version")}),
          [](OptionReader& reader) { return reader.readShow(Outcome::ShowVersion); }},
     };
 }
@@ -641,8 +726,8 @@ std::vector<CliOption> outputFormOptions() {
 const std::vector<CliOption>& cliOptions() {
     static const std::vector<CliOption> options = [] {
         std::vector<CliOption> all;
-        for (const auto part : {&sourceOptions, &conversionOptions, &textOptions, &outputOptions,
-                                &outputFormOptions}) {
+        for (const auto part : {&sourceOptions, &conversionOptions, &gridOptions, &textOptions,
+                                &outputOptions, &outputFormOptions}) {
             std::vector<CliOption> rows = part();
             all.insert(all.end(), std::make_move_iterator(rows.begin()),
                        std::make_move_iterator(rows.end()));
@@ -709,10 +794,7 @@ ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments) {
         std::optional<QString> text = decodeStrictUtf8(argument);
         if (!text) {
             ParsedCommandLine refused;
-            refused.error = QStringLiteral(
-                                "l'argument %1 n'est pas du texte UTF-8 valide ; les "
-                                "noms de fichiers et les textes se donnent en UTF-8")
-                                .arg(quoted(showBytes(argument)));
+            refused.error = Message(Text::ArgumentNotUtf8).arg(showBytes(argument));
             return refused;
         }
         decoded.append(std::move(*text));
@@ -720,44 +802,15 @@ ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments) {
     return parseCommandLine(decoded);
 }
 
-QString noSourceMessage() {
-    return QStringLiteral(
-        "aucun texte ni image à convertir : donnez un TEXTE, --text-file FICHIER ou "
-        "--mask IMAGE, ou envoyez le texte sur l'entrée standard");
-}
-
-QString versionText() {
-    return QStringLiteral("scrivolt-cli %1\n").arg(QStringLiteral(SCRIVOLT_VERSION));
+QString versionText(Language language) {
+    return QStringLiteral("scrivolt-cli %1\n").arg(QStringLiteral(SCRIVOLT_VERSION)) +
+           Message(Text::VersionNotice).in(language);
 }
 
 namespace {
 
 // Where the help's descriptions begin, after the column of the options' names.
 constexpr qsizetype kHelpDescriptionColumn = 23;
-
-QString helpUsage() {
-    return QStringLiteral(
-        "Usage : scrivolt-cli [OPTIONS] TEXTE...\n"
-        "        scrivolt-cli [OPTIONS] --text-file FICHIER... [--output-dir DOSSIER]\n"
-        "        scrivolt-cli [OPTIONS] --mask IMAGE... [--output-dir DOSSIER]\n"
-        "        COMMANDE | scrivolt-cli [OPTIONS]\n"
-        "\n"
-        "Dessine un texte, ou une image réduite à deux couleurs, en caractères.\n"
-        "Un genre de source par appel : les mots TEXTE (joints par une espace, en une\n"
-        "ligne), des fichiers texte ou des images ; sans source, le texte est lu sur\n"
-        "l'entrée standard.\n");
-}
-
-QString helpNotes() {
-    return QStringLiteral(
-        "\n"
-        "Les options s'écrivent « --option valeur » ou « --option=valeur » ; « -- » termine\n"
-        "les options.\n"
-        "Un caractère que Windows-1252 n'a pas (Ω, par exemple) est refusé, jamais\n"
-        "remplacé.\n"
-        "Code de sortie : 0 en cas de succès, 1 si la conversion échoue, 2 pour une erreur\n"
-        "d'utilisation. Rien n'est écrit quand la conversion échoue.\n");
-}
 
 // The names an option is called by: "-o, --output".
 QString namesOf(const CliOption& option) {
@@ -777,15 +830,15 @@ QString helpEntry(const QString& heading, const QStringList& lines) {
 
 // Every option under its section's title; the rows without help lines are named with the row
 // before them.
-QString helpOptions() {
+QString helpOptions(Language language) {
     const std::vector<CliOption>& options = cliOptions();
     QString text;
     QString section;
     for (std::size_t at = 0; at < options.size();) {
         const CliOption& described = options[at];
-        if (described.section != section) {
-            section = described.section;
-            text += u'\n' + section + QStringLiteral(" :\n");
+        if (described.section.in(language) != section) {
+            section = described.section.in(language);
+            text += u'\n' + Message(Text::HelpSection).arg(section).in(language) + u'\n';
         }
         QStringList names{namesOf(described)};
         for (++at; at < options.size() && options[at].help.isEmpty(); ++at) {
@@ -793,17 +846,18 @@ QString helpOptions() {
         }
         QString heading = names.join(QStringLiteral(", "));
         if (!described.valueName.isEmpty()) {
-            heading += u' ' + described.valueName;
+            heading += u' ' + described.valueName.in(language);
         }
-        text += helpEntry(heading, described.help);
+        text += helpEntry(heading, described.help.in(language));
     }
     return text;
 }
 
 }  // namespace
 
-QString helpText() {
-    return helpUsage() + helpOptions() + helpNotes();
+QString helpText(Language language) {
+    return Message(Text::HelpUsage).in(language) + helpOptions(language) +
+           Message(Text::HelpNotes).in(language);
 }
 
 }  // namespace scrivolt::cli

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/messages.h"
 #include "engine/art_formats.h"
 #include "engine/codepage.h"
 #include "engine/grid_fit.h"
@@ -69,11 +70,12 @@ using OptionRead = bool (*)(OptionReader& reader);
 struct CliOption {
     QString name;       // "--output"
     QString shortName;  // "-o", or none
-    QString valueName;  // its value as the help names it ("FICHIER", "N|auto"); none for a flag
-    QString section;    // the part of the help that lists it: "Source", "Conversion"...
+    // Its value as the help names it ("FICHIER" / "FILE", "N|auto"); none for a flag.
+    Bilingual<QString> valueName;
+    Bilingual<QString> section;  // the part of the help that lists it: "Source", "Conversion"...
     // Its lines in the help, beside its names. None: the row above describes it too, and the
     // help lists its name there ("--bold, --italic").
-    QStringList help;
+    Bilingual<QStringList> help;
     OptionRead read;
 };
 
@@ -86,7 +88,7 @@ struct ParsedCommandLine {
     enum class Outcome { Run, ShowHelp, ShowVersion, UsageError };
     Outcome outcome = Outcome::UsageError;
     CliOptions options;  // for Run
-    QString error;       // for UsageError: one French sentence, without the program's name
+    Message error;       // for UsageError: one sentence, without the program's name
 };
 
 // The format the art is written in: --format, else the one the output file's extension asks
@@ -94,8 +96,10 @@ struct ParsedCommandLine {
 ArtFormat chosenFormat(const CliOptions& options);
 
 // Parses the arguments that follow the program's name. "--name value" and "--name=value" are
-// both taken; "--" ends the options, and every argument that is not an option is a word of the
-// text. A value may begin with '-' ("--width -5"). Never reads a file or the environment.
+// both taken; short options combine as getopt's do ("-vo FILE", "-oFILE": the rest of the
+// argument after a letter that takes a value is its value); "--" ends the options, and every
+// argument that is not an option ("-" included) is a word of the text. A value may begin with
+// '-' ("--width -5"). Never reads a file or the environment.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 
 // Decodes the program's arguments (without its name) from UTF-8, then parses them. An argument
@@ -104,13 +108,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments);
 // like any other.
 ParsedCommandLine parseCommandLine(const std::vector<QByteArray>& arguments);
 
-// The French help text, for --help: its options written from cliOptions().
-QString helpText();
+// The help text, for --help: its options written from cliOptions().
+QString helpText(Language language);
 
-// The usage error when no source is named and standard input is a terminal.
-QString noSourceMessage();
-
-// The program's name and version, for --version.
-QString versionText();
+// The program's name and version, its copyright and licence, for --version.
+QString versionText(Language language);
 
 }  // namespace scrivolt::cli

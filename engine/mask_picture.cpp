@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -54,13 +57,14 @@ constexpr std::uint32_t kCompressionBitFields = 3;
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
-constexpr const char* kTooManyPixels = "image trop grande (plus de 16384 × 16384 pixels)";
-constexpr const char* kTooManyBytes = "image trop grande (plus de 256 Mio une fois décodée)";
-constexpr const char* kInvalid = kPictureInvalid;
-constexpr const char* kTruncated = kPictureTruncated;
+constexpr PictureCause kTooManyPixels = PictureCause::TooManyPixels;
+constexpr PictureCause kTooManyBytes = PictureCause::TooManyDecodedBytes;
+constexpr PictureCause kInvalid = PictureCause::Invalid;
+constexpr PictureCause kTruncated = PictureCause::Truncated;
 
-[[noreturn]] void failLoading(const std::string& cause) {
-    throw EPictureLoadError(cause);
+[[noreturn]] void failLoading(PictureCause cause, std::vector<std::string> parts = {},
+                              std::optional<int> systemError = std::nullopt) {
+    throw EPictureLoadError(cause, std::move(parts), systemError);
 }
 
 // Fails unless a picture of this size, decoded at this many bits a pixel, is within the
@@ -71,10 +75,8 @@ void checkDecodedCost(std::int64_t width, std::int64_t height, int bitsPerPixel)
     }
     const std::int64_t widestRow = (std::int64_t{INT_MAX} - 31) / bitsPerPixel;
     if (width > widestRow) {
-        failLoading(QStringLiteral("image trop large (plus de %1 pixels par ligne à %2 bits)")
-                        .arg(widestRow)
-                        .arg(bitsPerPixel)
-                        .toStdString());
+        failLoading(PictureCause::RowTooWide,
+                    {std::to_string(widestRow), std::to_string(bitsPerPixel)});
     }
     const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
     if (rowBytes * height > kMaxDecodedBytes) {
@@ -102,17 +104,17 @@ private:
 void openPictureFile(QFile& file) {
     const QFileInfo info(file.fileName());
     if (!info.exists()) {
-        failLoading("fichier introuvable");
+        failLoading(PictureCause::Missing);
     }
     if (info.isDir()) {
-        failLoading("c'est un dossier, pas une image");
+        failLoading(PictureCause::Folder);
     }
     // A pipe or a device has no size to check and may never end.
     if (!info.isFile()) {
-        failLoading("ce n'est pas un fichier ordinaire");
+        failLoading(PictureCause::NotAFile);
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        failLoading("impossible d'ouvrir le fichier (accès refusé ?)");
+        failLoading(PictureCause::CannotOpen);
     }
 }
 
@@ -145,7 +147,7 @@ struct BitmapLayout {
 std::int64_t readColourTable(const QByteArray& head, std::int64_t position, std::int64_t count,
                              int entrySize, std::int64_t fileSize, QList<QRgb>& colours) {
     if (count > 256) {
-        failLoading("image illisible ou invalide (table de couleurs de plus de 256 entrées)");
+        failLoading(PictureCause::ColourTableTooLarge);
     }
     const std::int64_t tableEnd = position + count * entrySize;
     // Qt also wants at least one byte after the table.
@@ -370,7 +372,7 @@ QImage allocateOneBitPicture(std::int64_t width, std::int64_t height) {
 QImage readOneBitPixels(QFile& file, const BitmapLayout& layout) {
     QImage picture = allocateOneBitPicture(layout.width, layout.height);
     if (picture.isNull()) {
-        failLoading("mémoire insuffisante pour l'image");
+        failLoading(PictureCause::OutOfMemory);
     }
     picture.setColorTable(twoColours(layout.storedColours));
     picture.setDotsPerMeterX(layout.dotsPerMeterX);
@@ -474,7 +476,7 @@ QImage readDeeperBitmapPixels(QFile& file, const BitmapLayout& layout) {
         picture = QImage(static_cast<int>(layout.width), static_cast<int>(layout.height),
                          QImage::Format_Indexed8);
         if (picture.isNull()) {
-            failLoading("mémoire insuffisante pour l'image");
+            failLoading(PictureCause::OutOfMemory);
         }
         picture.fill(0);
     }
@@ -567,7 +569,7 @@ QImage readOtherPicture(QFile& file) {
         // one-bit picture within the pixel bound.
         const ScopedAllocationLimit limit(qtCountedBytes(1, kMaxPicturePixels));
         if (!reader.canRead()) {
-            failLoading("image illisible ou format inconnu");
+            failLoading(PictureCause::UnreadableOrUnknownKind);
         }
     }
     const QByteArray kind = reader.format();
@@ -636,11 +638,8 @@ void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
 }
 
 // The copy of a streamed picture could not be made: the step, the folder, the system's reason.
-[[noreturn]] void failCopying(const QString& step, int systemError) {
-    failLoading(
-        QStringLiteral("impossible %1 sa copie temporaire dans « %2 » : %3")
-            .arg(step, QDir::toNativeSeparators(QDir::tempPath()), describeSystemError(systemError))
-            .toStdString());
+[[noreturn]] void failCopying(PictureCause step, int systemError) {
+    failLoading(step, {QDir::toNativeSeparators(QDir::tempPath()).toStdString()}, systemError);
 }
 
 // Appends the stream to its end to the open copy, refused past kMaxStreamedPicture bytes.
@@ -650,25 +649,23 @@ void copyStream(QIODevice& input, QTemporaryFile& copy) {
     for (;;) {
         const qint64 read = input.read(piece.data(), piece.size());
         if (read < 0) {
-            failLoading("erreur de lecture");
+            failLoading(PictureCause::ReadError);
         }
         if (read == 0) {
             break;
         }
         total += read;
         if (total > kMaxStreamedPicture) {
-            failLoading(QStringLiteral("image trop grande (plus de %1 Mio)")
-                            .arg(kMaxStreamedPicture >> 20)
-                            .toStdString());
+            failLoading(PictureCause::StreamTooLarge, {std::to_string(kMaxStreamedPicture >> 20)});
         }
         errno = 0;
         if (copy.write(piece.constData(), read) != read) {
-            failCopying(QStringLiteral("d'écrire"), errno);
+            failCopying(PictureCause::CannotWriteCopy, errno);
         }
     }
     errno = 0;
     if (!copy.flush()) {
-        failCopying(QStringLiteral("d'écrire"), errno);
+        failCopying(PictureCause::CannotWriteCopy, errno);
     }
 }
 
@@ -694,7 +691,7 @@ StreamedPicture::StreamedPicture(QIODevice& input) : mCopy(std::make_unique<QTem
     mCopy->setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
     errno = 0;
     if (!mCopy->open()) {
-        failCopying(QStringLiteral("de créer"), errno);
+        failCopying(PictureCause::CannotCreateCopy, errno);
     }
     copyStream(input, *mCopy);
 }
@@ -702,7 +699,7 @@ StreamedPicture::StreamedPicture(QIODevice& input) : mCopy(std::make_unique<QTem
 StreamedPicture readStandardInputPicture() {
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        failLoading("erreur de lecture");
+        failLoading(PictureCause::ReadError);
     }
     return StreamedPicture(input);
 }

@@ -290,45 +290,50 @@ SaveResult saveTextFile(const QString& path, const TextWriter& writeText) {
     return writeThroughTemporaryFile(target.exists() ? target.filePath() : path, writeText);
 }
 
+namespace {
+
+constexpr SystemErrorReason kReasons[] = {
+    {ENOSPC, "plus de place sur le disque"},
+    {EDQUOT, "quota de disque dépassé"},
+    {EFBIG, "fichier trop grand pour le système de fichiers"},
+    {EACCES, "accès refusé"},
+    {EPERM, "opération non permise"},
+    {EROFS, "système de fichiers en lecture seule"},
+    {ENOENT, "dossier ou fichier absent"},
+    {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+    {EISDIR, "c'est un dossier"},
+    {EEXIST, "un fichier de ce nom existe déjà"},
+    {ENAMETOOLONG, "nom trop long"},
+    {ELOOP, "trop de liens symboliques"},
+    {EIO, "erreur d'entrée-sortie"},
+    {EMFILE, "trop de fichiers ouverts"},
+    {ENFILE, "trop de fichiers ouverts"},
+    {EBUSY, "fichier occupé"},
+    {ETXTBSY, "fichier occupé"},
+    {EPIPE, "plus personne ne lit la sortie"},
+    {EBADF, "la sortie est fermée"},
+    {ENXIO, "périphérique absent"},
+    {ENODEV, "périphérique absent"},
+    {EXDEV, "autre système de fichiers"},
+    {EINVAL, "nom ou opération invalide"},
+};
+
+}  // namespace
+
+std::span<const SystemErrorReason> systemErrorReasons() {
+    return kReasons;
+}
+
 QString describeSystemError(int systemError) {
-    struct Reason {
-        int code;
-        const char* text;
-    };
-    static constexpr Reason kReasons[] = {
-        {ENOSPC, "plus de place sur le disque"},
-        {EDQUOT, "quota de disque dépassé"},
-        {EFBIG, "fichier trop grand pour le système de fichiers"},
-        {EACCES, "accès refusé"},
-        {EPERM, "opération non permise"},
-        {EROFS, "système de fichiers en lecture seule"},
-        {ENOENT, "dossier ou fichier absent"},
-        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
-        {EISDIR, "c'est un dossier"},
-        {EEXIST, "un fichier de ce nom existe déjà"},
-        {ENAMETOOLONG, "nom trop long"},
-        {ELOOP, "trop de liens symboliques"},
-        {EIO, "erreur d'entrée-sortie"},
-        {EMFILE, "trop de fichiers ouverts"},
-        {ENFILE, "trop de fichiers ouverts"},
-        {EBUSY, "fichier occupé"},
-        {ETXTBSY, "fichier occupé"},
-        {EPIPE, "plus personne ne lit la sortie"},
-        {EBADF, "la sortie est fermée"},
-        {ENXIO, "périphérique absent"},
-        {ENODEV, "périphérique absent"},
-        {EXDEV, "autre système de fichiers"},
-        {EINVAL, "nom ou opération invalide"},
-    };
-    for (const Reason& reason : kReasons) {
+    for (const SystemErrorReason& reason : kReasons) {
         if (reason.code == systemError) {
             return QString::fromUtf8(reason.text);
         }
     }
     if (systemError == 0) {
-        return QStringLiteral("cause inconnue");
+        return QString::fromUtf8(kUnknownSystemError);
     }
-    return QStringLiteral("erreur système %1 (%2)")
+    return QString::fromUtf8(kOtherSystemError)
         .arg(systemError)
         .arg(QString::fromLocal8Bit(std::strerror(systemError)));
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <span>
 #include <stdexcept>
 
 namespace scrivolt {
@@ -90,6 +91,16 @@ SaveResult saveTextFile(const QString& path, const TextWriter& writeText);
 
 // The system's reason for a failed file operation, in French ("plus de place sur le disque").
 QString describeSystemError(int systemError);
+
+// The reasons describeSystemError words itself, by error number. It gives kUnknownSystemError
+// for 0, and kOtherSystemError for any other number: the number, then the C library's words.
+struct SystemErrorReason {
+    int code;
+    const char* text;  // UTF-8 French
+};
+std::span<const SystemErrorReason> systemErrorReasons();
+inline constexpr const char* kUnknownSystemError = "cause inconnue";
+inline constexpr const char* kOtherSystemError = "erreur système %1 (%2)";
 
 // Saves a text box's text as saveTextFile does its bytes: encoded by encodeCodePageLines
 // (engine/codepage.h) piece by piece as it is written, so that the bytes are never held whole.

@@ -16,6 +16,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,21 @@ namespace {
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
-constexpr const char* kTooManyPixels = "image trop grande (plus de 2147483648 pixels)";
-constexpr const char* kTooWide = "image trop large (plus de 262144 pixels par ligne)";
-constexpr const char* kTooManyBytes = "image trop grande (plus de 256 Mio une fois décodée)";
-constexpr const char* kTooManyScans = "image illisible ou invalide (plus de 500 passes)";
+constexpr PictureCause kTooManyPixels = PictureCause::PhotoTooManyPixels;
+constexpr PictureCause kTooWide = PictureCause::PhotoTooWide;
+constexpr PictureCause kTooManyBytes = PictureCause::TooManyDecodedBytes;
+constexpr PictureCause kTooManyScans = PictureCause::PhotoTooManyScans;
 
 static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
 
-[[noreturn]] void failLoading(const char* cause) {
+[[noreturn]] void failLoading(PictureCause cause) {
     throw EPictureLoadError(cause);
 }
 
 void checkPhotoSize(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     if (width > kMaxPhotoWidth) {
         failLoading(kTooWide);
@@ -133,7 +134,7 @@ public:
         throwIfFailed();
         if (y < mBandFirst || y >= mHeight) {
             // The rows go in increasing order; a row already dropped cannot come back.
-            failLoading(kPictureInvalid);
+            failLoading(PictureCause::Invalid);
         }
         if (y >= mBandFirst + mBandCount) {
             whileDecoding([this, y] { fillBand(y); });
@@ -171,8 +172,8 @@ private:
     // Once the decoder has failed, it is left as it stopped (its band half made) and every
     // later call gives the same cause.
     void throwIfFailed() const {
-        if (!mFailure.empty()) {
-            throw EPictureLoadError(mFailure);
+        if (mFailure) {
+            throw *mFailure;
         }
     }
 
@@ -182,7 +183,7 @@ private:
         try {
             work();
         } catch (const EPictureLoadError& error) {
-            mFailure = error.what();
+            mFailure = error;
             throw;
         }
     }
@@ -225,7 +226,7 @@ private:
     std::int64_t mBandCount = 0;
     std::int64_t mNextRow = 0;
     bool mFinished = false;
-    std::string mFailure;  // why decoding stopped, if it did
+    std::optional<EPictureLoadError> mFailure;  // why decoding stopped, if it did
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +251,7 @@ struct JpegErrors : jpeg_error_mgr {
 
 struct JpegProgress : jpeg_progress_mgr {
     JpegErrors* errors = nullptr;
+    int allowedScans = kMaxJpegScans;
 };
 
 void initJpegInput(j_decompress_ptr) {}
@@ -325,7 +327,7 @@ void silenceJpegMessage(j_common_ptr) {}
 void checkJpegScans(j_common_ptr info) {
     auto* progress = static_cast<JpegProgress*>(info->progress);
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kMaxJpegScans) {
+    if (decompress->input_scan_number > progress->allowedScans) {
         progress->errors->failure = JpegFailure::TooManyScans;
         std::longjmp(progress->errors->jump, 1);
     }
@@ -459,7 +461,7 @@ public:
         // Destroying frees whatever memory libjpeg holds, none if creating failed early.
         mCreated = true;
         if (!runJpeg(mErrors, [this] { jpeg_create_decompress(&mInfo); })) {
-            failLoading("mémoire insuffisante pour l'image");
+            failLoading(PictureCause::OutOfMemory);
         }
         mInput->file = &mFile;
         mInput->init_source = initJpegInput;
@@ -487,7 +489,7 @@ public:
         checkPhotoSize(mInfo.output_width, mInfo.output_height);
         if (mInfo.out_color_space != JCS_GRAYSCALE && mInfo.out_color_space != JCS_EXT_RGBX &&
             mInfo.out_color_space != JCS_CMYK) {
-            failLoading(kPictureInvalid);
+            failLoading(PictureCause::Invalid);
         }
         if (jpeg_has_multiple_scans(&mInfo)) {
             checkMultiScanCost();
@@ -531,7 +533,7 @@ protected:
         }
         // The end of image came from the file's end, not from the file: its last bytes are cut.
         if (mInput->reachedEnd) {
-            failLoading(kPictureTruncated);
+            failLoading(PictureCause::Truncated);
         }
     }
 
@@ -552,14 +554,23 @@ private:
         if (bytes > kMaxPhotoCoefficientBytes) {
             failLoading(kTooManyBytes);
         }
+        // Each scan walks the whole buffer: the larger the picture, the fewer scans it may have.
+        const std::int64_t blocks = std::max<std::int64_t>(bytes / std::int64_t{sizeof(JBLOCK)}, 1);
+        mProgress.allowedScans =
+            static_cast<int>(std::min<std::int64_t>(kMaxJpegScans, kMaxJpegScanBlocks / blocks));
         const qint64 resumeAt = mFile.pos();
-        const bool tooManyScans = JpegScanCounter(mFile).exceeds(kMaxJpegScans);
+        const bool tooManyScans = JpegScanCounter(mFile).exceeds(mProgress.allowedScans);
         if (!mFile.seek(resumeAt)) {
-            failLoading(kPictureTruncated);
+            failLoading(PictureCause::Truncated);
         }
         if (tooManyScans) {
-            failLoading(kTooManyScans);
+            failWithTooManyScans();
         }
+    }
+
+    // The count of scans this picture may have is the cause's part.
+    [[noreturn]] void failWithTooManyScans() const {
+        throw EPictureLoadError(kTooManyScans, {std::to_string(mProgress.allowedScans)});
     }
 
     void readScanline() {
@@ -580,19 +591,15 @@ private:
 
     [[noreturn]] void throwFailure() const {
         if (mErrors.failure == JpegFailure::TooManyScans) {
-            failLoading(kTooManyScans);
+            failWithTooManyScans();
         }
         if (mErrors.failure == JpegFailure::Error &&
             (mErrors.code == JERR_NO_BACKING_STORE || mErrors.code == JERR_OUT_OF_MEMORY)) {
             failLoading(kTooManyBytes);
         }
-        // Data that stops early: the end of the file, or a marker (the end of image) where the
-        // scan still needed data.
-        if (mInput->reachedEnd || mErrors.code == JWRN_HIT_MARKER ||
-            mErrors.code == JWRN_JPEG_EOF) {
-            failLoading(kPictureTruncated);
-        }
-        failLoading(kPictureInvalid);
+        // Only a file that stops is cut; a whole file whose scan lacks data before its end of
+        // image (or any other marker) is broken.
+        failLoading(mInput->reachedEnd ? PictureCause::Truncated : PictureCause::Invalid);
     }
 
     QFile& mFile;
@@ -619,15 +626,10 @@ struct PngState {
     bool reachedEnd = false;
     PngPhase phase = PngPhase::Header;
     PngFailure failure = PngFailure::None;
-    std::array<char, 128> message{};
 };
 
 PngState& pngState(png_structp png) {
     return *static_cast<PngState*>(png_get_error_ptr(png));
-}
-
-void keepMessage(PngState& state, png_const_charp message) {
-    std::snprintf(state.message.data(), state.message.size(), "%s", message);
 }
 
 void readPngInput(png_structp png, png_bytep data, std::size_t length) {
@@ -644,17 +646,17 @@ void readPngInput(png_structp png, png_bytep data, std::size_t length) {
     }
 }
 
-[[noreturn]] void jumpOnPngError(png_structp png, png_const_charp message) {
+[[noreturn]] void jumpOnPngError(png_structp png, png_const_charp) {
     PngState& state = pngState(png);
     state.failure = PngFailure::Error;
-    keepMessage(state, message);
     std::longjmp(*state.jump, 1);
 }
 
 // Whether a libpng warning means pixels lost or changed: any while the rows are decoded; a
-// checksum error or a dropped transparency anywhere; past the rows, what concerns the pixel
-// data (a palette index past the palette, data past the picture). The others are about labels
-// Qt's reading ignores.
+// checksum error or a dropped transparency (out of place, as one after the pixels) anywhere;
+// past the rows, what concerns the pixel data (a palette index past the palette, data past the
+// picture, pixel chunks after other chunks). The others are about labels Qt's reading ignores
+// (a palette after the pixels of a colour picture, a chunk too large for libpng's bound).
 bool losesPixels(PngPhase phase, png_const_charp message) {
     const auto says = [message](const char* words) {
         return std::strstr(message, words) != nullptr;
@@ -669,7 +671,6 @@ void jumpOnPngWarning(png_structp png, png_const_charp message) {
     PngState& state = pngState(png);
     if (losesPixels(state.phase, message)) {
         state.failure = PngFailure::Warning;
-        keepMessage(state, message);
         std::longjmp(*state.jump, 1);
     }
 }
@@ -682,6 +683,12 @@ bool runPng(std::jmp_buf& jump, const Call& call) {
     call();
     return true;
 }
+
+// What libpng may hold of chunks: none are kept (see setPngLimits), so these bound only what a
+// chunk the reader needs (a palette, a transparency) may take; the size is libpng's usual one,
+// past which it warns of a chunk as Qt's reader sees it.
+constexpr png_uint_32 kMaxPngCachedChunks = 16;
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8000000;
 
 // How a row of Qt's picture becomes bits.
 enum class PngRowKind {
@@ -708,12 +715,13 @@ public:
         mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &mState, jumpOnPngError,
                                       jumpOnPngWarning);
         if (mPng == nullptr) {
-            failLoading("mémoire insuffisante pour l'image");
+            failLoading(PictureCause::OutOfMemory);
         }
         if (!runPng(mJump, [this] { mInfo = png_create_info_struct(mPng); }) || mInfo == nullptr) {
-            failLoading("mémoire insuffisante pour l'image");
+            failLoading(PictureCause::OutOfMemory);
         }
         png_set_read_fn(mPng, nullptr, readPngInput);
+        setPngLimits();
 #if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
         // As Qt's reader: accept streams that reach further back than their window says.
         png_set_option(mPng, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
@@ -725,14 +733,10 @@ public:
         png_uint_32 h = 0;
         png_get_IHDR(mPng, mInfo, &w, &h, &mBitDepth, &mColourType, &mInterlace, nullptr, nullptr);
         checkPhotoSize(w, h);
-    }
-
-    // Whether this reader takes the picture (else Qt's reader takes it whole).
-    bool streamable() const {
-        return mInterlace == PNG_INTERLACE_NONE &&
-               !(mBitDepth == 16 && (mColourType & PNG_COLOR_MASK_COLOR) != 0 &&
-                 (mColourType & PNG_COLOR_MASK_ALPHA) == 0 &&
-                 png_get_valid(mPng, mInfo, PNG_INFO_tRNS) != 0);
+        if (mInterlace != PNG_INTERLACE_NONE &&
+            std::int64_t{(w + 7) / 8} * h > kMaxInterlacedPhotoBytes) {
+            failLoading(kTooManyBytes);
+        }
     }
 
     // Asks libpng for the rows of Qt's picture and sets how they become bits.
@@ -754,8 +758,39 @@ public:
 
 protected:
     void decodeRow(uchar* bits) override {
+        if (mInterlace != PNG_INTERLACE_NONE) {
+            decodeAllPassesOnce();
+            std::memcpy(bits, mWhole.data() + mWholeRow * mWholeStride,
+                        static_cast<std::size_t>(mWholeStride));
+            ++mWholeRow;
+            return;
+        }
         readRow();
-        const std::int64_t w = width();
+        thresholdRow(width(), bits);
+    }
+
+    void skipRow() override {
+        if (mInterlace != PNG_INTERLACE_NONE) {
+            decodeAllPassesOnce();
+            ++mWholeRow;
+            return;
+        }
+        readRow();
+    }
+
+    void finishDecoding() override {
+        std::vector<uchar>().swap(mWhole);  // every row given
+        mState.phase = PngPhase::End;
+        // With the info, libpng reads each chunk left (without, it only checks their checksums):
+        // a critical chunk it does not know is refused, as in Qt's reader.
+        if (!runPng(mJump, [this] { png_read_end(mPng, mInfo); })) {
+            throwFailure();
+        }
+    }
+
+private:
+    // The row libpng gave (count pixels of it) into bits, as the row of Qt's picture.
+    void thresholdRow(std::int64_t w, uchar* bits) {
         switch (mKind) {
             case PngRowKind::OneBit:
                 std::memcpy(bits, mRow.data(), mRowBytes);
@@ -779,7 +814,7 @@ protected:
                                  static_cast<qsizetype>(mRowBytes), mQtFormat);
                 const QImage colours = row.convertToFormat(QImage::Format_ARGB32);
                 if (colours.isNull()) {
-                    failLoading("mémoire insuffisante pour l'image");
+                    failLoading(PictureCause::OutOfMemory);
                 }
                 mConverted.resize(static_cast<std::size_t>(w + kChunkPixels));
                 std::memcpy(mConverted.data(), colours.constScanLine(0),
@@ -790,18 +825,63 @@ protected:
         }
     }
 
-    void skipRow() override {
-        readRow();
-    }
-
-    void finishDecoding() override {
-        mState.phase = PngPhase::End;
-        if (!runPng(mJump, [this] { png_read_end(mPng, nullptr); })) {
-            throwFailure();
+    // An interlaced picture's passes each hold pixels of rows all over the picture: they are
+    // read at the first row, each pass row thresholded as a row of its own and its bits set in
+    // place in the whole picture, one bit a pixel.
+    void decodeAllPassesOnce() {
+        if (mPassesRead) {
+            return;
+        }
+        mPassesRead = true;
+        const auto w = static_cast<png_uint_32>(width());
+        const auto h = static_cast<png_uint_32>(height());
+        mWholeStride = (width() + 7) / 8;
+        mWhole.assign(static_cast<std::size_t>(mWholeStride * height()), 0);
+        std::vector<uchar> passBits(static_cast<std::size_t>(mWholeStride));
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(w, pass);
+            const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
+            // libpng skips an empty pass.
+            for (png_uint_32 row = 0; columns != 0 && row < rows; ++row) {
+                readRow();
+                std::fill(passBits.begin(), passBits.end(), uchar{0});
+                thresholdRow(columns, passBits.data());
+                spreadPassRow(
+                    pass, columns, passBits.data(),
+                    mWhole.data() + std::int64_t{PNG_ROW_FROM_PASS_ROW(row, pass)} * mWholeStride);
+            }
         }
     }
 
-private:
+    // Sets the bits of a pass row at their columns of the picture's row. The last pass holds
+    // whole rows (half the pixels): their bytes are taken as they are.
+    void spreadPassRow(int pass, png_uint_32 columns, const uchar* passBits, uchar* out) const {
+        if (PNG_PASS_START_COL(pass) == 0 && PNG_PASS_COL_SHIFT(pass) == 0) {
+            for (std::int64_t i = 0; i < mWholeStride; ++i) {
+                out[i] = static_cast<uchar>(out[i] | passBits[i]);
+            }
+            return;
+        }
+        for (png_uint_32 i = 0; i < columns; ++i) {
+            if ((passBits[i / 8] >> (7 - i % 8) & 1) != 0) {
+                const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
+                out[x / 8] = static_cast<uchar>(out[x / 8] | 0x80 >> (x % 8));
+            }
+        }
+    }
+
+    // libpng's own size limits (a million rows or columns by default) are lifted to the
+    // format's, so that checkPhotoSize decides, with the engine's bounds and messages, before
+    // libpng sizes a row. Every chunk but the header, palette, transparency, pixels and end is
+    // passed over unread, checksum checked: nothing of the labels is kept (libpng would hold
+    // each text, compressed ones decompressed), and an unknown critical chunk is refused.
+    void setPngLimits() {
+        png_set_user_limits(mPng, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        png_set_chunk_cache_max(mPng, kMaxPngCachedChunks);
+        png_set_chunk_malloc_max(mPng, kMaxPngChunkBytes);
+        png_set_keep_unknown_chunks(mPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    }
+
     void readRow() {
         if (!runPng(mJump, [this] { png_read_row(mPng, mRow.data(), nullptr); })) {
             throwFailure();
@@ -926,9 +1006,14 @@ private:
     }
 
     // Colours (or grey with alpha) of 16 bits a channel: Format_RGBA64, or RGBX64 when opaque.
+    // A transparent colour becomes an alpha, as Qt's reader makes it of 8-bit colours: the
+    // picture Qt's reader means (it takes Format_RGBA64 here without asking libpng for the
+    // alpha, and leaves part of each row unset).
     void chooseDeepColourTransforms(bool hasTrns) {
         mQtFormat = QImage::Format_RGBA64;
-        if ((mColourType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) {
+        if ((mColourType & PNG_COLOR_MASK_ALPHA) == 0 && hasTrns) {
+            png_set_tRNS_to_alpha(mPng);
+        } else if ((mColourType & PNG_COLOR_MASK_ALPHA) == 0) {
             png_set_filler(mPng, 0xFFFF, PNG_FILLER_AFTER);
             mQtFormat = QImage::Format_RGBX64;
         }
@@ -965,13 +1050,10 @@ private:
         mKind = PngRowKind::Colours;
     }
 
+    // Only a file that stops is cut: data that ends early in a whole file (the compressed
+    // stream ended, or another chunk where pixels were due) is broken.
     [[noreturn]] void throwFailure() const {
-        const std::string message = mState.message.data();
-        if (mState.reachedEnd || message == "Not enough image data" ||
-            message.find("Premature end") != std::string::npos) {
-            failLoading(kPictureTruncated);
-        }
-        failLoading(kPictureInvalid);
+        failLoading(mState.reachedEnd ? PictureCause::Truncated : PictureCause::Invalid);
     }
 
     const int mWhiteFrom;
@@ -990,6 +1072,11 @@ private:
     std::size_t mRowBytes = 0;
     std::vector<uchar> mRow;       // a row as libpng gives it, then padding
     std::vector<QRgb> mConverted;  // a row converted by Qt, then padding
+    // An interlaced picture, one bit a pixel, most significant first, and the next row to give.
+    bool mPassesRead = false;
+    std::vector<uchar> mWhole;
+    std::int64_t mWholeStride = 0;
+    std::int64_t mWholeRow = 0;
 };
 
 bool startsAsJpeg(QFile& file) {
@@ -1004,7 +1091,7 @@ bool startsAsPng(QFile& file) {
 
 std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom) {
     if (!file.seek(0)) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     if (startsAsJpeg(file)) {
         auto rows = std::make_unique<JpegRows>(file, whiteFrom);
@@ -1016,13 +1103,6 @@ std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom) {
     }
     auto rows = std::make_unique<PngRows>(file, whiteFrom);
     rows->open();
-    if (!rows->streamable()) {
-        rows.reset();
-        if (!file.seek(0)) {
-            failLoading(kPictureInvalid);
-        }
-        return nullptr;
-    }
     rows->setUp();
     return rows;
 }

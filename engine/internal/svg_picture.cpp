@@ -26,20 +26,13 @@ namespace {
 
 constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
 
-[[noreturn]] void failLoading(const QString& cause) {
-    throw EPictureLoadError(cause.toStdString());
-}
-
-[[noreturn]] void failLoading(const char* cause) {
+[[noreturn]] void failLoading(PictureCause cause) {
     throw EPictureLoadError(cause);
 }
 
-[[noreturn]] void failTooComplex(const QString& what) {
-    failLoading(QStringLiteral("image SVG trop complexe (%1)").arg(what));
-}
-
-[[noreturn]] void failRefused(const QString& why) {
-    failLoading(QStringLiteral("image SVG refusée : %1").arg(why));
+// A cause whose pattern names a number (a bound).
+[[noreturn]] void failLoading(PictureCause cause, std::int64_t number) {
+    throw EPictureLoadError(cause, {std::to_string(number)});
 }
 
 // Ends a zlib stream however its inflation ends.
@@ -48,7 +41,7 @@ public:
     InflateStream() {
         // 16 + the largest window: gzip framing only.
         if (inflateInit2(&mStream, 16 + MAX_WBITS) != Z_OK) {
-            failLoading("mémoire insuffisante pour l'image");
+            failLoading(PictureCause::OutOfMemory);
         }
     }
     ~InflateStream() { inflateEnd(&mStream); }
@@ -74,9 +67,7 @@ QByteArray inflateGzip(const QByteArray& compressed) {
         // One byte beyond the bound tells a document that is too large from one that fits.
         const qsizetype room = std::min(kChunkBytes, kMaxSvgDocumentBytes + 1 - before);
         if (room <= 0) {
-            failLoading(
-                QStringLiteral("image SVG trop grande une fois décompressée (plus de %1 Mio)")
-                    .arg(kMaxSvgDocumentBytes / kMebibyte));
+            failLoading(PictureCause::SvgInflatedTooLarge, kMaxSvgDocumentBytes / kMebibyte);
         }
         document.resize(before + room);
         stream.next_out = reinterpret_cast<Bytef*>(document.data() + before);
@@ -87,15 +78,14 @@ QByteArray inflateGzip(const QByteArray& compressed) {
             break;
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {
-            failLoading(kPictureInvalid);
+            failLoading(PictureCause::Invalid);
         }
         if (stream.avail_in == 0 && stream.avail_out != 0) {
-            failLoading(kPictureTruncated);
+            failLoading(PictureCause::Truncated);
         }
     }
     if (document.size() > kMaxSvgDocumentBytes) {
-        failLoading(QStringLiteral("image SVG trop grande une fois décompressée (plus de %1 Mio)")
-                        .arg(kMaxSvgDocumentBytes / kMebibyte));
+        failLoading(PictureCause::SvgInflatedTooLarge, kMaxSvgDocumentBytes / kMebibyte);
     }
     return document;
 }
@@ -103,14 +93,13 @@ QByteArray inflateGzip(const QByteArray& compressed) {
 // The file's XML, inflated when it is gzip data.
 QByteArray readDocument(QFile& file) {
     const auto tooLarge = [] {
-        failLoading(QStringLiteral("fichier SVG trop grand (plus de %1 Mio)")
-                        .arg(kMaxSvgFileBytes / kMebibyte));
+        failLoading(PictureCause::SvgFileTooLarge, kMaxSvgFileBytes / kMebibyte);
     };
     if (file.size() > kMaxSvgFileBytes) {
         tooLarge();
     }
     if (!file.seek(0)) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     QByteArray bytes = file.read(kMaxSvgFileBytes + 1);
     if (bytes.size() > kMaxSvgFileBytes) {
@@ -119,7 +108,7 @@ QByteArray readDocument(QFile& file) {
     if (bytes.startsWith("\x1f\x8b")) {
         bytes = inflateGzip(bytes);
         if (!startsAsSvg(bytes.left(kSvgSniffBytes)) || bytes.startsWith("\x1f\x8b")) {
-            failLoading(kPictureInvalid);
+            failLoading(PictureCause::Invalid);
         }
     }
     return bytes;
@@ -136,7 +125,7 @@ std::int64_t longestEntityExpansion(const QXmlStreamEntityDeclarations& declarat
         const QXmlStreamEntityDeclaration& entity = declarations[i];
         if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty() ||
             !entity.notationName().isEmpty()) {
-            failRefused(QStringLiteral("elle déclare une entité externe"));
+            failLoading(PictureCause::SvgExternalEntity);
         }
         indexByName.insert(entity.name().toString(), i);
     }
@@ -183,7 +172,7 @@ std::int64_t longestEntityExpansion(const QXmlStreamEntityDeclarations& declarat
                 const qsizetype target = named[at][next++];
                 const auto targetAt = static_cast<std::size_t>(target);
                 if (state[targetAt] == State::Open) {
-                    failLoading(kPictureInvalid);  // an entity that holds itself
+                    failLoading(PictureCause::Invalid);  // an entity that holds itself
                 }
                 if (state[targetAt] == State::New) {
                     state[targetAt] = State::Open;
@@ -215,8 +204,7 @@ void checkEntities(const QXmlStreamEntityDeclarations& declarations, const QByte
     const std::int64_t references = document.count('&');
     if (longest > kMaxSvgExpandedCharacters ||
         document.size() + references * longest > kMaxSvgExpandedCharacters) {
-        failTooComplex(QStringLiteral("ses entités la développeraient en plus de %1 Mio de texte")
-                           .arg(kMaxSvgExpandedCharacters / kMebibyte));
+        failLoading(PictureCause::SvgEntitiesTooLarge, kMaxSvgExpandedCharacters / kMebibyte);
     }
 }
 
@@ -249,8 +237,7 @@ public:
             return;  // names nothing: Qt draws nothing
         }
         if (!href.startsWith(u"data:")) {
-            failRefused(QStringLiteral(
-                "une image renvoie à un fichier (seules les images incluses en data: sont lues)"));
+            failLoading(PictureCause::SvgPictureReferencesFile);
         }
         const qsizetype marker = href.lastIndexOf(u"base64,");
         if (marker < 0) {
@@ -266,8 +253,7 @@ public:
         }
         mBytes += bytes.size();
         if (mBytes > kMaxEmbeddedBytes) {
-            failRefused(QStringLiteral("images incluses trop grandes (plus de %1 Mio en tout)")
-                            .arg(kMaxEmbeddedBytes / kMebibyte));
+            failLoading(PictureCause::SvgEmbeddedTooManyBytes, kMaxEmbeddedBytes / kMebibyte);
         }
         const QByteArray kind = rasterKind(bytes);
         if (kind.isEmpty()) {
@@ -278,7 +264,7 @@ public:
         buffer.open(QIODevice::ReadOnly);
         const QSize size = QImageReader(&buffer, kind).size();
         if (!size.isValid() || size.isEmpty()) {
-            failRefused(QStringLiteral("une image incluse est illisible"));
+            failLoading(PictureCause::SvgEmbeddedUnreadable);
         }
         const std::int64_t pixels = std::int64_t{size.width()} * size.height();
         if (pixels > kMaxEmbeddedPicturePixels) {
@@ -286,22 +272,16 @@ public:
         }
         mPixels += pixels;
         if (mPixels > kMaxEmbeddedPixels) {
-            failRefused(QStringLiteral("images incluses trop grandes (plus de %1 pixels en tout)")
-                            .arg(kMaxEmbeddedPixels));
+            failLoading(PictureCause::SvgEmbeddedTooManyPixels, kMaxEmbeddedPixels);
         }
     }
 
 private:
-    [[noreturn]] static void failWrongKind() {
-        failRefused(
-            QStringLiteral("une image incluse n'est pas une image PNG, JPEG, GIF ou BMP en "
-                           "base64"));
-    }
+    [[noreturn]] static void failWrongKind() { failLoading(PictureCause::SvgEmbeddedUnknownKind); }
     [[noreturn]] static void failTooLarge() {
-        failRefused(QStringLiteral("une image incluse est trop grande (plus de %1 Mio ou de %2 "
-                                   "pixels)")
-                        .arg(kMaxEmbeddedPictureBytes / kMebibyte)
-                        .arg(kMaxEmbeddedPicturePixels));
+        throw EPictureLoadError(PictureCause::SvgEmbeddedTooLarge,
+                                {std::to_string(kMaxEmbeddedPictureBytes / kMebibyte),
+                                 std::to_string(kMaxEmbeddedPicturePixels)});
     }
 
     std::int64_t mBytes = 0;
@@ -358,20 +338,19 @@ SvgStructure walkDocument(const QByteArray& document) {
                 // Qt reads the style sheet such an instruction names from the disk.
                 if (reader.processingInstructionTarget().compare(u"xml-stylesheet",
                                                                  Qt::CaseInsensitive) == 0) {
-                    failRefused(QStringLiteral("elle demande une feuille de style externe"));
+                    failLoading(PictureCause::SvgExternalStyleSheet);
                 }
                 break;
             case QXmlStreamReader::StartElement: {
                 const QStringView name = reader.name();
                 if (structure.parents.empty() && name != u"svg") {
-                    failLoading(kPictureInvalid);
+                    failLoading(PictureCause::Invalid);
                 }
                 if (static_cast<std::int64_t>(structure.parents.size()) >= kMaxSvgElements) {
-                    failTooComplex(QStringLiteral("plus de %1 éléments").arg(kMaxSvgElements));
+                    failLoading(PictureCause::SvgTooManyElements, kMaxSvgElements);
                 }
                 if (static_cast<int>(open.size()) >= kMaxSvgDepth) {
-                    failTooComplex(
-                        QStringLiteral("plus de %1 niveaux d'imbrication").arg(kMaxSvgDepth));
+                    failLoading(PictureCause::SvgTooDeep, kMaxSvgDepth);
                 }
                 const auto element = static_cast<std::int32_t>(structure.parents.size());
                 structure.parents.push_back(open.empty() ? -1 : open.back());
@@ -391,10 +370,7 @@ SvgStructure walkDocument(const QByteArray& document) {
                     } else if (href.startsWith(u'#')) {
                         addReference(structure, element, href);
                     } else if (!href.isEmpty()) {
-                        failRefused(
-                            QStringLiteral("une référence renvoie hors du fichier "
-                                           "(seules les références #id internes sont "
-                                           "suivies)"));
+                        failLoading(PictureCause::SvgReferenceLeavesFile);
                     }
                 }
                 break;
@@ -408,11 +384,11 @@ SvgStructure walkDocument(const QByteArray& document) {
     }
     if (reader.hasError()) {
         failLoading(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                        ? kPictureTruncated
-                        : kPictureInvalid);
+                        ? PictureCause::Truncated
+                        : PictureCause::Invalid);
     }
     if (structure.parents.empty()) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     return structure;
 }
@@ -473,8 +449,7 @@ WorkGraph buildWorkGraph(const SvgStructure& structure) {
 }
 
 [[noreturn]] void failTooMuchWork() {
-    failTooComplex(
-        QStringLiteral("plus de %1 éléments à dessiner, références comprises").arg(kMaxSvgWork));
+    failLoading(PictureCause::SvgTooMuchWork, kMaxSvgWork);
 }
 
 // A node's count once one more target is counted: an element adds the target's work, an id
@@ -512,7 +487,7 @@ std::int64_t countWork(const SvgStructure& structure) {
             ++frame.next;
             const auto at = static_cast<std::size_t>(target);
             if (state[at] == State::Open) {
-                failRefused(QStringLiteral("ses références tournent en boucle"));
+                failLoading(PictureCause::SvgReferencesLoop);
             }
             if (state[at] == State::New) {
                 state[at] = State::Open;
@@ -567,16 +542,15 @@ SvgPicture SvgPicture::read(QFile& file) {
     const SvgStructure structure = walkDocument(document);
     const std::int64_t work = countWork(structure);
     if (structure.drawsText && !hasGuiApplication()) {
-        failLoading(
-            "image SVG avec du texte : les polices ne sont pas disponibles pour le dessiner");
+        failLoading(PictureCause::SvgTextWithoutFonts);
     }
     auto renderer = std::make_unique<QSvgRenderer>();
     if (!renderer->load(document)) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     const QSize declared = renderer->defaultSize();
     if (!declared.isValid() || declared.isEmpty()) {
-        failLoading(kPictureInvalid);
+        failLoading(PictureCause::Invalid);
     }
     return SvgPicture(std::move(renderer), declared, work);
 }
@@ -594,7 +568,7 @@ QImage SvgPicture::render(QSize size) const {
     // white. (Drawn straight over white, translucent edges would round otherwise.)
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) {
-        failLoading("mémoire insuffisante pour l'image");
+        failLoading(PictureCause::OutOfMemory);
     }
     picture.fill(Qt::transparent);
     QPainter painter(&picture);

@@ -34,13 +34,16 @@ bool namesOption(const QString& text, const QString& name) {
     return whole.match(text).hasMatch();
 }
 
-// The headings of the manual's entries in its OPTIONS section (the line after each .TP), its
-// escaped dashes read as dashes.
-QString manualOptionHeadings() {
-    const QString page = readData("scrivolt-cli.1");
+// The command line's manual pages: English, and French (installed under man/fr).
+constexpr const char* kManualPages[] = {"scrivolt-cli.1", "fr/scrivolt-cli.1"};
+
+// The headings of a manual page's entries in its OPTIONS section (the line after each .TP),
+// its escaped dashes read as dashes.
+QString manualOptionHeadings(const char* pageName) {
+    const QString page = readData(pageName);
     const qsizetype start = page.indexOf(QStringLiteral("\n.SH OPTIONS\n"));
     const qsizetype end = page.indexOf(QStringLiteral("\n.SH "), start + 1);
-    EXPECT_GE(start, 0);
+    EXPECT_GE(start, 0) << pageName;
     const QStringList lines = page.mid(start, end - start).split(u'\n');
     QStringList headings;
     for (qsizetype at = 1; at < lines.size(); ++at) {
@@ -49,6 +52,17 @@ QString manualOptionHeadings() {
         }
     }
     return headings.join(u'\n');
+}
+
+// The option names of a manual page's headings, in their order: "-o --output --output-dir...".
+QStringList manualOptionNames(const char* pageName) {
+    static const QRegularExpression optionName(QStringLiteral("(?<![\\w-])--?[a-z][a-z-]*"));
+    QStringList names;
+    for (const QRegularExpressionMatch& match :
+         optionName.globalMatch(manualOptionHeadings(pageName))) {
+        names.append(match.captured(0));
+    }
+    return names;
 }
 
 // The words of the completion's first choice list after a line matching before.
@@ -83,9 +97,11 @@ class OptionRowTest : public ::testing::TestWithParam<CliOption> {};
 // row); the manual page and the completion are written by hand beside it.
 TEST_P(OptionRowTest, IsInTheManualAndTheCompletion) {
     const QStringList completed = completedOptions();
-    const QString manual = manualOptionHeadings();
     for (const QString& name : namesOf(GetParam())) {
-        EXPECT_TRUE(namesOption(manual, name)) << "manual: " << name.toStdString();
+        for (const char* page : kManualPages) {
+            EXPECT_TRUE(namesOption(manualOptionHeadings(page), name))
+                << page << ": " << name.toStdString();
+        }
         EXPECT_TRUE(completed.contains(name)) << "completion: " << name.toStdString();
     }
 }
@@ -98,12 +114,13 @@ TEST_P(OptionRowTest, TakesAValueExactlyWhenTheHelpNamesOne) {
         const ParsedCommandLine parsed =
             parseCommandLine(QStringList{option.name + QStringLiteral("=x")});
         EXPECT_EQ(parsed.outcome, ParsedCommandLine::Outcome::UsageError);
-        EXPECT_EQ(parsed.error.toStdString(), "l'option" + quoted + "ne prend pas de valeur");
+        EXPECT_EQ(parsed.error.in(Language::French).toStdString(),
+                  "l'option" + quoted + "ne prend pas de valeur");
     } else {
         for (const QString& name : namesOf(option)) {
             const ParsedCommandLine parsed = parseCommandLine(QStringList{name});
             EXPECT_EQ(parsed.outcome, ParsedCommandLine::Outcome::UsageError);
-            EXPECT_EQ(parsed.error.toStdString(),
+            EXPECT_EQ(parsed.error.in(Language::French).toStdString(),
                       "l'option « " + name.toStdString() + " » demande une valeur");
         }
     }
@@ -131,21 +148,30 @@ TEST(OptionTableTest, CompletionOffersNoOptionTheTableLacks) {
     }
 }
 
+// The two languages' pages describe the same options under the same headings, in one order.
+TEST(OptionTableTest, ManualPagesOfBothLanguagesHaveTheSameOptionHeadings) {
+    const QString english = manualOptionNames(kManualPages[0]).join(u' ');
+    EXPECT_FALSE(english.isEmpty());
+    EXPECT_EQ(manualOptionNames(kManualPages[1]).join(u' ').toStdString(), english.toStdString());
+}
+
 TEST(OptionTableTest, FormatsOfTheCompletionAndTheManualAreTheTables) {
     EXPECT_EQ(completionChoicesAfter(QStringLiteral("--format\\)")), formatNames());
-    // The manual's paragraph of --format sets each format's name alone in bold.
-    const QString page = readData("scrivolt-cli.1");
-    const qsizetype start = page.indexOf(QStringLiteral(".BI \\-\\-format "));
-    ASSERT_GE(start, 0);
-    const qsizetype end = page.indexOf(QStringLiteral("\n.TP\n"), start);
-    QStringList listed;
-    const QRegularExpression boldWord(QStringLiteral("^\\.B ([a-z]+)$"),
-                                      QRegularExpression::MultilineOption);
-    for (const QRegularExpressionMatch& match :
-         boldWord.globalMatch(page.mid(start, end - start))) {
-        listed.append(match.captured(1));
+    // Each manual page's paragraph of --format sets each format's name alone in bold.
+    for (const char* pageName : kManualPages) {
+        const QString page = readData(pageName);
+        const qsizetype start = page.indexOf(QStringLiteral(".BI \\-\\-format "));
+        ASSERT_GE(start, 0) << pageName;
+        const qsizetype end = page.indexOf(QStringLiteral("\n.TP\n"), start);
+        QStringList listed;
+        const QRegularExpression boldWord(QStringLiteral("^\\.B ([a-z]+)$"),
+                                          QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& match :
+             boldWord.globalMatch(page.mid(start, end - start))) {
+            listed.append(match.captured(1));
+        }
+        EXPECT_EQ(listed, formatNames()) << pageName;
     }
-    EXPECT_EQ(listed, formatNames());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ QStringList argumentsOf(std::initializer_list<const char*> arguments) {
 
 TEST(ParseCommandLineTest, DefaultsAreTheWindowsOnes) {
     const ParsedCommandLine parsed = parseCommandLine(argumentsOf({"Bonjour"}));
-    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.toStdString();
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.in(Language::French).toStdString();
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.source, SourceKind::Words);
     EXPECT_EQ(o.words, QStringLiteral("Bonjour"));
@@ -52,7 +52,7 @@ class ParseRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ParseRunTest, SetsTheOption) {
     const ParsedCommandLine parsed = parseCommandLine(GetParam().arguments);
-    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.toStdString();
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error.in(Language::French).toStdString();
     GetParam().check(parsed.options);
 }
 
@@ -272,6 +272,42 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                      RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
                                              [](const CliOptions& o) {
                                                  EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
+                                             }},
+                                     // Short options combine as getopt's do.
+                                     RunCase{"ShortFlagThenValue",
+                                             argumentsOf({"-vo", "out.txt", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.verbose);
+                                                 EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
+                                                 EXPECT_EQ(o.words, QStringLiteral("x"));
+                                             }},
+                                     RunCase{"ShortValueAttached", argumentsOf({"-oout.txt", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
+                                                 EXPECT_EQ(o.words, QStringLiteral("x"));
+                                             }},
+                                     RunCase{"ShortValueIsTheRestOfTheCluster",
+                                             argumentsOf({"-ov", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_FALSE(o.verbose);
+                                                 EXPECT_EQ(o.outputPath, QStringLiteral("v"));
+                                             }},
+                                     RunCase{"LongValueAttached",
+                                             argumentsOf({"--output=a=b.txt", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.outputPath, QStringLiteral("a=b.txt"));
+                                             }},
+                                     RunCase{"DoubleDashEndsShortOptionsToo",
+                                             argumentsOf({"-v", "--", "-vo", "-", "--width"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.verbose);
+                                                 EXPECT_FALSE(o.outputPath.has_value());
+                                                 EXPECT_EQ(o.words, QStringLiteral("-vo - --width"));
+                                             }},
+                                     RunCase{"LoneDashAfterAFlagIsAWord", argumentsOf({"-v", "-", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.source, SourceKind::Words);
+                                                 EXPECT_EQ(o.words, QStringLiteral("- x"));
                                              }}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -286,7 +322,7 @@ class ParseErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(ParseErrorTest, IsAUsageErrorThatSaysWhy) {
     const ParsedCommandLine parsed = parseCommandLine(GetParam().arguments);
     EXPECT_EQ(parsed.outcome, Outcome::UsageError);
-    EXPECT_EQ(parsed.error.toStdString(), GetParam().message);
+    EXPECT_EQ(parsed.error.in(Language::French).toStdString(), GetParam().message);
 }
 
 const char* const kWidthRange =
@@ -369,7 +405,14 @@ INSTANTIATE_TEST_SUITE_P(
                   argumentsOf({"--text-file", "-", "--output-dir", "d"}),
                   "--output-dir ne peut nommer l'entrée standard"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
-                  "la valeur de --align doit être left, center ou right : « middle »"}),
+                  "la valeur de --align doit être left, center ou right : « middle »"},
+        ErrorCase{"UnknownShortLetter", argumentsOf({"-q", "x"}), "option inconnue : « -q »"},
+        ErrorCase{"UnknownLetterInACluster", argumentsOf({"-vq", "x"}),
+                  "option inconnue : « -q » dans « -vq »"},
+        ErrorCase{"ClusterEndsWithoutItsValue", argumentsOf({"-vo"}),
+                  "l'option « -o » demande une valeur"},
+        ErrorCase{"EqualsInACluster", argumentsOf({"-v=1", "x"}),
+                  "option inconnue : « -= » dans « -v=1 »"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The program's own bytes: UTF-8 decoded as it is, a leading byte order mark kept; anything
@@ -397,8 +440,8 @@ TEST(ParseCommandLineTest, ArgumentBytesAreUtf8OrRefused) {
             EXPECT_EQ(parsed.options.words, row.words);
         } else {
             EXPECT_EQ(parsed.outcome, Outcome::UsageError) << row.argument.toHex().toStdString();
-            EXPECT_TRUE(parsed.error.startsWith(QString::fromUtf8(row.error)))
-                << parsed.error.toStdString();
+            EXPECT_TRUE(parsed.error.in(Language::French).startsWith(QString::fromUtf8(row.error)))
+                << parsed.error.in(Language::French).toStdString();
         }
     }
 }
@@ -410,12 +453,13 @@ TEST(ParseCommandLineTest, HelpWinsWhereverItStands) {
     EXPECT_EQ(parseCommandLine(argumentsOf({"--version=1"})).outcome, Outcome::UsageError);
     EXPECT_EQ(parseCommandLine(argumentsOf({"x", "--width", "3", "-h"})).outcome,
               Outcome::ShowHelp);
+    EXPECT_EQ(parseCommandLine(argumentsOf({"-vh", "--width", "zz"})).outcome, Outcome::ShowHelp);
     // As the value of an option it is only text.
     EXPECT_EQ(parseCommandLine(argumentsOf({"--chars", "--help", "x"})).outcome, Outcome::Run);
 }
 
 TEST(ParseCommandLineTest, HelpNamesEveryOption) {
-    const QString help = helpText();
+    const QString help = helpText(Language::French);
     for (const char* option :
          {"--mask",   "--text-file", "--chars",     "--in-order",  "--no-invert",
           "--width",  "--height",    "--seed",      "--font",      "--size",

@@ -48,6 +48,10 @@ struct PngLayout {
     std::vector<int> trnsColour;  // grey (one value) or RGB (three): the transparent colour
     int sampleLimit = 0;          // when not 0, every sample is below it
     double gamma = 0;             // a gAMA chunk, when not 0 (Qt's reader labels, never converts)
+    // 16 bits: the samples (and the transparent colour) of the same picture at 8 bits, each
+    // times 257, so that Qt's scaling to 8 bits gives that picture back.
+    bool widened = false;
+    std::vector<int> samples;  // when not empty, each row's samples, instead of random ones
 };
 
 void writeToByteArray(png_structp png, png_bytep data, std::size_t length) {
@@ -90,8 +94,10 @@ QByteArray makePng(const PngLayout& layout) {
                  static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int sampleDepth = layout.widened ? 8 : layout.bitDepth;
+    const int scale = layout.widened ? 257 : 1;
     std::mt19937 random(static_cast<unsigned>(layout.width * 131 + layout.colourType * 17 +
-                                              layout.bitDepth + layout.paletteSize * 7));
+                                              sampleDepth + layout.paletteSize * 7));
     std::vector<png_color> palette(static_cast<std::size_t>(layout.paletteSize));
     for (png_color& entry : palette) {
         entry = {static_cast<png_byte>(random()), static_cast<png_byte>(random()),
@@ -104,11 +110,11 @@ QByteArray makePng(const PngLayout& layout) {
     png_color_16 trns{};
     if (!layout.trnsColour.empty()) {
         if (layout.trnsColour.size() == 1) {
-            trns.gray = static_cast<png_uint_16>(layout.trnsColour[0]);
+            trns.gray = static_cast<png_uint_16>(layout.trnsColour[0] * scale);
         } else {
-            trns.red = static_cast<png_uint_16>(layout.trnsColour[0]);
-            trns.green = static_cast<png_uint_16>(layout.trnsColour[1]);
-            trns.blue = static_cast<png_uint_16>(layout.trnsColour[2]);
+            trns.red = static_cast<png_uint_16>(layout.trnsColour[0] * scale);
+            trns.green = static_cast<png_uint_16>(layout.trnsColour[1] * scale);
+            trns.blue = static_cast<png_uint_16>(layout.trnsColour[2] * scale);
         }
     }
     if (!alphas.empty() || !layout.trnsColour.empty()) {
@@ -121,20 +127,24 @@ QByteArray makePng(const PngLayout& layout) {
     png_write_info(png, info);
 
     const int channels = channelsOf(layout.colourType);
-    const int limit = layout.sampleLimit != 0 ? layout.sampleLimit : 1 << layout.bitDepth;
+    const int limit = layout.sampleLimit != 0 ? layout.sampleLimit : 1 << sampleDepth;
     const std::size_t rowBytes =
         (static_cast<std::size_t>(layout.width) * channels * layout.bitDepth + 7) / 8;
     std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(layout.height),
                                             std::vector<png_byte>(rowBytes, 0));
     for (auto& row : rows) {
         for (int x = 0; x < layout.width; ++x) {
-            const bool transparent = !layout.trnsColour.empty() && random() % 5 == 0;
+            const bool transparent =
+                layout.samples.empty() && !layout.trnsColour.empty() && random() % 5 == 0;
             for (int c = 0; c < channels; ++c) {
-                const int sample =
-                    transparent
-                        ? layout.trnsColour[static_cast<std::size_t>(c) % layout.trnsColour.size()]
-                        : static_cast<int>(random() % static_cast<unsigned>(limit));
                 const std::size_t index = static_cast<std::size_t>(x) * channels + c;
+                const int sample =
+                    !layout.samples.empty() ? layout.samples[index % layout.samples.size()]
+                    : transparent
+                        ? layout.trnsColour[static_cast<std::size_t>(c) %
+                                            layout.trnsColour.size()] *
+                              scale
+                        : static_cast<int>(random() % static_cast<unsigned>(limit)) * scale;
                 if (layout.bitDepth == 16) {
                     row[index * 2] = static_cast<png_byte>(sample >> 8);
                     row[index * 2 + 1] = static_cast<png_byte>(sample);
@@ -387,8 +397,28 @@ PngLayout withGamma(PngLayout layout, double gamma) {
     return layout;
 }
 
-PictureCase pngCase(std::string name, PngLayout layout) {
-    return {std::move(name), [layout] { return makePng(layout); }};
+// A PNG of each layout, plain and interlaced: the passes go through the same transformations.
+struct PngCase {
+    std::string name;
+    PngLayout layout;
+    std::function<QByteArray(QByteArray)> edit;  // when set, applied to the written file
+};
+
+PngCase pngCase(std::string name, PngLayout layout) {
+    return {std::move(name), std::move(layout), {}};
+}
+
+void addPlainAndInterlaced(const std::vector<PngCase>& cases, std::vector<PictureCase>& pictures) {
+    for (const PngCase& png : cases) {
+        for (const bool interlaced : {false, true}) {
+            PngLayout layout = png.layout;
+            layout.interlaced = interlaced;
+            pictures.push_back({png.name + (interlaced ? "_interlaced" : ""), [layout, png] {
+                                    const QByteArray bytes = makePng(layout);
+                                    return png.edit ? png.edit(bytes) : bytes;
+                                }});
+        }
+    }
 }
 
 PictureCase jpegCase(std::string name, JpegLayout layout) {
@@ -442,37 +472,41 @@ std::vector<PictureCase> comparedPictures() {
     JpegLayout largeColour = jpeg(JpegKind::Colour420);
     largeColour.width = 1203;
     largeColour.height = 517;
-    return {
-        pngCase("grey_1", png(g, 1)),
-        pngCase("grey_1_black_transparent", withTransparent(png(g, 1), {0})),
-        pngCase("grey_1_white_transparent", withTransparent(png(g, 1), {1})),
-        pngCase("grey_2", png(g, 2)),
-        pngCase("grey_4", png(g, 4)),
-        pngCase("grey_4_transparent", withTransparent(png(g, 4), {9})),
-        pngCase("grey_8", png(g, 8)),
-        pngCase("grey_8_transparent", withTransparent(png(g, 8), {200})),
-        pngCase("grey_8_wide", wide),
-        pngCase("grey_16", png(g, 16)),
-        pngCase("grey_16_transparent", withTransparent(png(g, 16), {40000})),
-        pngCase("grey_alpha_8", png(ga, 8)),
-        pngCase("grey_alpha_16", png(ga, 16)),
-        pngCase("rgb_8", png(rgb, 8)),
-        pngCase("rgb_8_transparent", withTransparent(png(rgb, 8), {10, 200, 30})),
-        pngCase("rgba_8", png(rgba, 8)),
-        pngCase("rgb_16", png(rgb, 16)),
-        pngCase("rgba_16", png(rgba, 16)),
-        pngCase("rgb_8_gamma", withGamma(png(rgb, 8), 0.8)),
-        pngCase("rgb_16_gamma", withGamma(png(rgb, 16), 0.8)),
-        pngCase("palette_1", palette(1, 2)),
-        pngCase("palette_1_one_entry", palette(1, 1)),
-        pngCase("palette_1_transparent", palette(1, 2, {0})),
-        pngCase("palette_2_transparent", palette(2, 4, {0, 128})),
-        pngCase("palette_4_short", palette(4, 11)),
-        pngCase("palette_8", palette(8, 256)),
-        pngCase("palette_8_transparent", palette(8, 200, {0, 50, 100, 150, 255, 3})),
+    std::vector<PictureCase> pictures;
+    addPlainAndInterlaced(
+        {
+            pngCase("grey_1", png(g, 1)),
+            pngCase("grey_1_black_transparent", withTransparent(png(g, 1), {0})),
+            pngCase("grey_1_white_transparent", withTransparent(png(g, 1), {1})),
+            pngCase("grey_2", png(g, 2)),
+            pngCase("grey_4", png(g, 4)),
+            pngCase("grey_4_transparent", withTransparent(png(g, 4), {9})),
+            pngCase("grey_8", png(g, 8)),
+            pngCase("grey_8_transparent", withTransparent(png(g, 8), {200})),
+            pngCase("grey_8_wide", wide),
+            pngCase("grey_16", png(g, 16)),
+            pngCase("grey_16_transparent", withTransparent(png(g, 16), {40000})),
+            pngCase("grey_alpha_8", png(ga, 8)),
+            pngCase("grey_alpha_16", png(ga, 16)),
+            pngCase("rgb_8", png(rgb, 8)),
+            pngCase("rgb_8_transparent", withTransparent(png(rgb, 8), {10, 200, 30})),
+            pngCase("rgba_8", png(rgba, 8)),
+            pngCase("rgb_16", png(rgb, 16)),
+            pngCase("rgba_16", png(rgba, 16)),
+            pngCase("rgb_8_gamma", withGamma(png(rgb, 8), 0.8)),
+            pngCase("rgb_16_gamma", withGamma(png(rgb, 16), 0.8)),
+            pngCase("palette_1", palette(1, 2)),
+            pngCase("palette_1_one_entry", palette(1, 1)),
+            pngCase("palette_1_transparent", palette(1, 2, {0})),
+            pngCase("palette_2_transparent", palette(2, 4, {0, 128})),
+            pngCase("palette_4_short", palette(4, 11)),
+            pngCase("palette_8", palette(8, 256)),
+            pngCase("palette_8_transparent", palette(8, 200, {0, 50, 100, 150, 255, 3})),
+            {"png_label_dropped_after_pixels", png(rgb, 8), withShortTimeAfterPixels},
+        },
+        pictures);
+    std::vector<PictureCase> others = {
         {"qt_png_argb", [] { return writtenByQt("png", QImage::Format_ARGB32); }},
-        {"png_label_dropped_after_pixels",
-         [] { return withShortTimeAfterPixels(makePng(png(PNG_COLOR_TYPE_RGB, 8))); }},
         jpegCase("jpeg_grey", jpeg(JpegKind::Grey)),
         jpegCase("jpeg_colour_420", jpeg(JpegKind::Colour420)),
         jpegCase("jpeg_colour_444", jpeg(JpegKind::Colour444)),
@@ -490,6 +524,8 @@ std::vector<PictureCase> comparedPictures() {
         jpegCase("jpeg_cmyk_progressive", jpeg(JpegKind::Cmyk, true)),
         {"qt_jpeg", [] { return writtenByQt("jpeg", QImage::Format_RGB32); }},
     };
+    pictures.insert(pictures.end(), others.begin(), others.end());
+    return pictures;
 }
 
 class SameAsQtTest : public PhotoRowsTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -509,12 +545,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SameAsQtTest, ::testing::ValuesIn(comparedPic
 // ------------------------------------------------------------------------------------------
 // What is left to Qt's path, and the size known before any row.
 
-TEST_F(PhotoRowsTest, LeavesOtherKindsAndInterlacedPngToQtAtTheStart) {
-    PngLayout interlaced = png(PNG_COLOR_TYPE_RGB, 8);
-    interlaced.interlaced = true;
+TEST_F(PhotoRowsTest, LeavesOtherKindsToQtAtTheStart) {
     const std::vector<QByteArray> declined = {
-        makePng(interlaced),
-        makePng(withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {1000, 2000, 3000})),
         QByteArrayLiteral("GIF89a\x01\x00\x01\x00\x00\x00\x00;"),
         QByteArrayLiteral("BM not a photo"),
         QByteArray(),
@@ -556,6 +588,111 @@ TEST_F(PhotoRowsTest, SizeIsKnownBeforeAnyRowIsDecoded) {
             ADD_FAILURE() << "a cut file finished";
         } catch (const EPictureLoadError& error) {
             EXPECT_STREQ(error.what(), kPictureTruncated);
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// 16-bit colours with a transparent colour: Qt's reader leaves part of each row unset, so the
+// rows are held to the same picture at 8 bits, which Qt reads right, and to bits by hand.
+
+// Every row's bits of two files, read through openPhotoRows, are the same.
+void expectSameRows(const QString& path, const QString& expectedPath, int whiteFrom) {
+    SCOPED_TRACE(whiteFrom);
+    QFile file(path);
+    QFile expectedFile(expectedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, whiteFrom);
+    const std::unique_ptr<PhotoRows> expected = openPhotoRows(expectedFile, whiteFrom);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(rows->width(), expected->width());
+    ASSERT_EQ(rows->height(), expected->height());
+    int differences = 0;
+    for (std::int64_t y = 0; y < rows->height(); ++y) {
+        const uchar* first = nullptr;
+        const uchar* expectedFirst = nullptr;
+        std::int64_t step = 0;
+        ASSERT_GE(rows->readRows(y, 1, first, step), 1);
+        ASSERT_GE(expected->readRows(y, 1, expectedFirst, step), 1);
+        for (std::int64_t x = 0; x < rows->width(); ++x) {
+            if (bitAt(first, x, true) != bitAt(expectedFirst, x, true) && ++differences <= 5) {
+                ADD_FAILURE() << "pixel " << x << ", " << y << " differs";
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    rows->finish();
+    expected->finish();
+}
+
+TEST_F(PhotoRowsTest, DeepColourWithTransparentColourReadsAsTheSamePictureAtEightBits) {
+    // The transparent colour is dark: drawn over white it turns white at 128 and 255.
+    const PngLayout eightBits = withTransparent(png(PNG_COLOR_TYPE_RGB, 8), {10, 200, 30});
+    const QString expected = write(QStringLiteral("eight_bits"), makePng(eightBits));
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        PngLayout deep = eightBits;
+        deep.bitDepth = 16;
+        deep.widened = true;
+        deep.interlaced = interlaced;
+        const QString path = write(QStringLiteral("deep"), makePng(deep));
+        for (const int whiteFrom : {1, 128, 255}) {
+            expectSameRows(path, expected, whiteFrom);
+        }
+    }
+}
+
+TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
+    // Dark pixels: the transparent colour, then the same colour one step off in the low byte of
+    // its blue, then of its red; then light grey. Only the first is transparent, so white.
+    PngLayout layout = withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {0x1234, 0x0567, 0x0089});
+    layout.width = 4;
+    layout.height = 9;
+    layout.samples = {0x1234, 0x0567, 0x0089, 0x1234, 0x0567, 0x008A,
+                      0x1235, 0x0567, 0x0089, 0xC000, 0xC000, 0xC000};
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        layout.interlaced = interlaced;
+        QFile file(write(QStringLiteral("deep"), makePng(layout)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, 128);
+        ASSERT_NE(rows, nullptr);
+        for (std::int64_t y = 0; y < rows->height(); ++y) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            ASSERT_GE(rows->readRows(y, 1, first, step), 1);
+            // Bit 1 is black: white, black, black, white.
+            EXPECT_EQ(first[0] & 0xF0, 0x60) << "row " << y;
+        }
+        rows->finish();
+    }
+}
+
+// Every cut short of the whole file is a cut file, wherever it falls: in the header, the
+// pixels, the chunks or segments after them.
+TEST_F(PhotoRowsTest, FileCutAtAnyByteIsTruncated) {
+    PngLayout smallPng = png(PNG_COLOR_TYPE_RGB, 8);
+    smallPng.width = 9;
+    smallPng.height = 7;
+    PngLayout smallInterlaced = withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {1, 2, 3});
+    smallInterlaced.width = 9;
+    smallInterlaced.height = 7;
+    smallInterlaced.interlaced = true;
+    JpegLayout smallJpeg = jpeg(JpegKind::Colour420);
+    smallJpeg.width = 16;
+    smallJpeg.height = 16;
+    JpegLayout smallProgressive = smallJpeg;
+    smallProgressive.progressive = true;
+    for (const QByteArray& whole : {makePng(smallPng), makePng(smallInterlaced),
+                                    makeJpeg(smallJpeg), makeJpeg(smallProgressive)}) {
+        ASSERT_EQ(causeOfReading(write(QStringLiteral("whole"), whole)), "");
+        const qsizetype signature = whole.startsWith("\x89PNG") ? 8 : 2;
+        for (qsizetype size = signature; size < whole.size(); ++size) {
+            ASSERT_EQ(causeOfReading(write(QStringLiteral("cut"), whole.left(size))),
+                      kPictureTruncated)
+                << "cut at " << size << " of " << whole.size();
         }
     }
 }
@@ -673,7 +810,8 @@ std::vector<jpeg_scan_info> progressiveScript(int scans) {
     std::vector<jpeg_scan_info> script;
     script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
     int coefficient = 1;
-    while (static_cast<int>(script.size()) < scans && coefficient < 63) {
+    // Up to the last scan, which takes the rest of the band.
+    while (static_cast<int>(script.size()) < scans - 1 && coefficient < 63) {
         const int left = scans - static_cast<int>(script.size());
         // Keep a scan for each coefficient still to come.
         const int refinements = std::min(10, std::max(0, left - (63 - coefficient) - 1));
@@ -685,6 +823,44 @@ std::vector<jpeg_scan_info> progressiveScript(int scans) {
     }
     script.push_back({1, {0, 0, 0, 0}, coefficient, 63, 0, 0});
     return script;
+}
+
+// The picture with these chunks just before its end.
+QByteArray withChunkAfterPixels(const QByteArray& bytes, const QByteArray& chunk) {
+    const qsizetype end = pngChunk(bytes, "IEND");
+    return bytes.left(end) + chunk + bytes.mid(end);
+}
+
+// A zlib stream of these bytes, as IDAT holds it.
+QByteArray zlibStream(const QByteArray& bytes) {
+    return qCompress(bytes).mid(4);  // past Qt's length prefix
+}
+
+// A PNG of its pixel data split in two chunks, with a text chunk between them.
+QByteArray withTextBetweenPixelChunks(const QByteArray& bytes) {
+    const qsizetype idat = pngChunk(bytes, "IDAT");
+    const auto length = static_cast<qsizetype>(static_cast<unsigned char>(bytes[idat]) << 24 |
+                                               static_cast<unsigned char>(bytes[idat + 1]) << 16 |
+                                               static_cast<unsigned char>(bytes[idat + 2]) << 8 |
+                                               static_cast<unsigned char>(bytes[idat + 3]));
+    const QByteArray data = bytes.mid(idat + 8, length);
+    return bytes.left(idat) + pngChunkOf("IDAT", data.left(length / 2)) +
+           pngChunkOf("tEXt", QByteArray("k\0v", 3)) + pngChunkOf("IDAT", data.mid(length / 2)) +
+           bytes.mid(idat + 12 + length);
+}
+
+// A grey picture one pixel wide, of this many rows, all mid-grey.
+QByteArray tallGreyPng(std::uint32_t height) {
+    QByteArray header(13, '\0');
+    putBigEndian32(header, 0, 1);
+    putBigEndian32(header, 4, height);
+    header[8] = 8;  // depth; colour type, compression, filter and interlace 0
+    QByteArray rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.append("\0\x80", 2);
+    }
+    return QByteArrayLiteral("\x89PNG\r\n\x1A\n") + pngChunkOf("IHDR", header) +
+           pngChunkOf("IDAT", zlibStream(rows)) + pngChunkOf("IEND", {});
 }
 
 JpegLayout withScans(int scans) {
@@ -717,6 +893,11 @@ std::vector<RefusalCase> refusals() {
     const std::string truncated = kPictureTruncated;
     const std::string invalid = kPictureInvalid;
     const auto rgbPng = [] { return makePng(png(PNG_COLOR_TYPE_RGB, 8)); };
+    const auto interlacedPng = [] {
+        PngLayout layout = png(PNG_COLOR_TYPE_RGB, 8);
+        layout.interlaced = true;
+        return makePng(layout);
+    };
     const auto colourJpeg = [] { return makeJpeg(jpeg(JpegKind::Colour420)); };
     const auto progressiveGrey = [] {
         JpegLayout layout = jpeg(JpegKind::Grey, true);
@@ -727,7 +908,11 @@ std::vector<RefusalCase> refusals() {
     return {
         {"png_cut_in_pixels", [=] { return rgbPng().left(rgbPng().size() / 2); }, truncated},
         {"png_cut_before_end", [=] { return rgbPng().chopped(6); }, truncated},
-        {"png_too_few_rows", [=] { return withPngSize(rgbPng(), 61, 80); }, truncated},
+        // A whole file whose pixel data ends early (its stream ended, or another chunk came
+        // where pixels were due) is broken, not cut.
+        {"png_too_few_rows", [=] { return withPngSize(rgbPng(), 61, 80); }, invalid},
+        {"png_text_between_pixel_chunks", [=] { return withTextBetweenPixelChunks(rgbPng()); },
+         invalid},
         {"png_pixels_checksum",
          [=] {
              const QByteArray bytes = rgbPng();
@@ -750,14 +935,61 @@ std::vector<RefusalCase> refusals() {
              return makePng(layout);
          },
          invalid},
+        // Warnings in the passes of an interlaced picture, and passes that end early.
+        {"png_interlaced_palette_index_past_palette",
+         [] {
+             PngLayout layout = palette(4, 4);
+             layout.sampleLimit = 6;
+             layout.interlaced = true;
+             return makePng(layout);
+         },
+         invalid},
+        {"png_interlaced_too_few_rows", [=] { return withPngSize(interlacedPng(), 61, 80); },
+         invalid},
+        {"png_interlaced_cut_in_pixels",
+         [=] { return interlacedPng().left(interlacedPng().size() / 2); }, truncated},
+        // Held whole at one bit a pixel: a narrow picture of many rows passes the pixels'
+        // bound but not the bytes'.
+        {"png_interlaced_past_bytes_bound",
+         [=] { return withPngSize(interlacedPng(), 1, 300000000); },
+         "image trop grande (plus de 256 Mio une fois décodée)"},
         {"png_too_many_pixels", [=] { return withPngSize(rgbPng(), 50000, 50000); },
          "image trop grande (plus de 2147483648 pixels)"},
         {"png_too_wide", [=] { return withPngSize(rgbPng(), 300000, 1); },
          "image trop large (plus de 262144 pixels par ligne)"},
+        // Past libpng's own limit of a million columns: the engine's bound speaks.
+        {"png_wider_than_a_million", [=] { return withPngSize(rgbPng(), 1000001, 1); },
+         "image trop large (plus de 262144 pixels par ligne)"},
+        {"png_taller_than_a_million", [] { return tallGreyPng(1500000); }, ""},
+        // What libpng reads after the pixels.
+        {"png_unknown_critical_chunk_after_pixels",
+         [=] { return withChunkAfterPixels(rgbPng(), pngChunkOf("ABCD", "xyz")); }, invalid},
+        {"png_transparency_after_pixels",
+         [=] { return withChunkAfterPixels(rgbPng(), pngChunkOf("tRNS", QByteArray(6, '\1'))); },
+         invalid},
+        {"png_pixels_after_a_label_after_pixels",
+         [=] {
+             return withChunkAfterPixels(rgbPng(), pngChunkOf("tEXt", QByteArray("k\0v", 3)) +
+                                                       pngChunkOf("IDAT", zlibStream("\0\0")));
+         },
+         invalid},
+        {"png_unknown_chunk_type_after_pixels",
+         [=] { return withChunkAfterPixels(rgbPng(), QByteArray("\0\0\0\1a#c!x1234", 13)); },
+         invalid},
+        {"png_end_checksum", [=] { return rgbPng().chopped(4) + QByteArrayLiteral("BAD!"); },
+         invalid},
+        // A palette after the pixels of a colour picture (a suggestion, too late), an unknown
+        // label and a chunk past the end: ignored, as Qt's reader ignores them.
+        {"png_palette_after_pixels",
+         [=] { return withChunkAfterPixels(rgbPng(), pngChunkOf("PLTE", "\1\2\3")); }, ""},
+        {"png_unknown_label_after_pixels",
+         [=] { return withChunkAfterPixels(rgbPng(), pngChunkOf("abCD", "xyz")); }, ""},
+        {"png_chunk_after_end",
+         [=] { return rgbPng() + pngChunkOf("tEXt", QByteArray("k\0v", 3)); }, ""},
         {"jpeg_cut_in_scan", [=] { return colourJpeg().left(colourJpeg().size() / 2); }, truncated},
         {"jpeg_cut_in_header", [=] { return colourJpeg().left(100); }, truncated},
-        {"jpeg_scan_ends_at_end_of_image", [=] { return withScanDataCut(colourJpeg()); },
-         truncated},
+        // The file is whole: its scan lacks data.
+        {"jpeg_scan_ends_at_end_of_image", [=] { return withScanDataCut(colourJpeg()); }, invalid},
         {"jpeg_corrupt_huffman_data", [=] { return withScanDataOverwritten(colourJpeg()); },
          invalid},
         {"jpeg_bytes_between_segments", [=] { return withBytesBeforeScan(colourJpeg()); }, invalid},
@@ -776,6 +1008,64 @@ std::vector<RefusalCase> refusals() {
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(refusals()),
                          [](const auto& test) { return test.param.name; });
+
+// A file of a few pixels and 120 compressed texts of 7.9 MB each, under a megabyte: Qt's reader
+// decompresses every text and keeps it (several gigabytes for an interlaced picture, which it
+// reads whole). Here the texts are passed over unread: the file converts in the memory of its
+// picture (15 MiB for the whole program, measured with the command line).
+QByteArray withManyLargeTexts(const QByteArray& bytes) {
+    const QByteArray text = QByteArray("k\0\0", 3) + zlibStream(QByteArray(7900000, '\0'));
+    const QByteArray chunk = pngChunkOf("zTXt", text);
+    QByteArray chunks;
+    for (int i = 0; i < 120; ++i) {
+        chunks += chunk;
+    }
+    const qsizetype idat = pngChunk(bytes, "IDAT");
+    return bytes.left(idat) + chunks + bytes.mid(idat);
+}
+
+TEST_F(PhotoRowsTest, InterlacedPictureWithLargeTextsReadsAsItsPlainTwin) {
+    PngLayout layout = png(PNG_COLOR_TYPE_RGB, 8);
+    const QString plain = write(QStringLiteral("plain"), makePng(layout));
+    layout.interlaced = true;
+    const QByteArray bomb = withManyLargeTexts(makePng(layout));
+    EXPECT_LT(bomb.size(), 1000000);
+    const QString path = write(QStringLiteral("texts"), bomb);
+    for (const int whiteFrom : {1, 128, 255}) {
+        expectSameRows(path, plain, whiteFrom);
+    }
+}
+
+// Each scan costs a walk of every block: a large picture may have fewer scans. The pictures
+// are small ones whose frame says a large size, refused before any pixel is decoded; the
+// cause's part is the count of scans the size allows.
+TEST_F(PhotoRowsTest, ScansAreBoundedByThePictureSize) {
+    struct ScansCase {
+        int side;
+        int scans;
+        std::string allowed;  // empty: the scans pass the bound
+    };
+    // 8192² grey: 2^20 blocks, 64 scans; 11000²: 35.
+    for (const ScansCase& scans : {ScansCase{8192, 64, ""}, ScansCase{8192, 65, "64"},
+                                   ScansCase{11000, 36, "35"}, ScansCase{2048, 500, ""}}) {
+        SCOPED_TRACE(std::to_string(scans.side) + " " + std::to_string(scans.scans));
+        QFile file(write(QStringLiteral("scans"),
+                         withJpegSize(makeJpeg(withScans(scans.scans)), scans.side, scans.side)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        try {
+            const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, 128);
+            ASSERT_NE(rows, nullptr);
+            EXPECT_EQ(scans.allowed, "");
+            // Past the bound, the scans lack the rows the frame says.
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            EXPECT_THROW(rows->readRows(0, 1, first, step), EPictureLoadError);
+        } catch (const EPictureLoadError& error) {
+            ASSERT_EQ(error.cause(), PictureCause::PhotoTooManyScans) << error.what();
+            EXPECT_EQ(error.parts(), std::vector<std::string>{scans.allowed});
+        }
+    }
+}
 
 }  // namespace
 }  // namespace scrivolt
