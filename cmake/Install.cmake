@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Installs the desktop integration beside the two programs (which their own folders install):
-# desktop entry, AppStream metadata, icon in the hicolor theme, manual pages. Then sets up
-# CPack for a Debian package.
+# desktop entry, AppStream metadata, icon in the hicolor theme, manual pages, bash completion,
+# each package's copyright, changelog and lintian overrides. Every rule names its component, the
+# Debian package it goes to: "cli" (scrivolt-cli) or "window" (scrivolt). Then sets up CPack.
 
 set(_scrivolt_data "${PROJECT_SOURCE_DIR}/data")
 set(_scrivolt_app_icon "${PROJECT_SOURCE_DIR}/ui/resources/icons/app.svg")
 set(_scrivolt_icon_sizes 16 32 48 128 256)
+# Each component's package, for the folders and files named after it.
+set(_scrivolt_package_of_cli "scrivolt-cli")
+set(_scrivolt_package_of_window "scrivolt")
+find_program(SCRIVOLT_GZIP gzip)
 
 # Desktop entry and AppStream metadata carry the id in their contents and their names.
 configure_file("${_scrivolt_data}/scrivolt.desktop.in"
@@ -13,9 +18,9 @@ configure_file("${_scrivolt_data}/scrivolt.desktop.in"
 configure_file("${_scrivolt_data}/scrivolt.metainfo.xml.in"
                "${PROJECT_BINARY_DIR}/data/${SCRIVOLT_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/data/${SCRIVOLT_APP_ID}.desktop"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT window)
 install(FILES "${PROJECT_BINARY_DIR}/data/${SCRIVOLT_APP_ID}.metainfo.xml"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT window)
 
 # Icon: the window's own SVG as the scalable one, PNGs rendered from it by a small Qt tool.
 # The tool only runs during the build, so it is built without the sanitizers.
@@ -40,49 +45,75 @@ add_custom_target(scrivolt_icons ALL DEPENDS ${_scrivolt_icon_pngs})
 
 install(FILES "${_scrivolt_app_icon}"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
-        RENAME "${SCRIVOLT_APP_ID}.svg")
+        RENAME "${SCRIVOLT_APP_ID}.svg" COMPONENT window)
 foreach(size IN LISTS _scrivolt_icon_sizes)
     install(FILES "${_scrivolt_icon_dir}/${size}x${size}/apps/${SCRIVOLT_APP_ID}.png"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+            COMPONENT window)
 endforeach()
 
-# Manual pages, compressed as Debian ships them when gzip is at hand.
-find_program(SCRIVOLT_GZIP gzip)
+# Manual pages: data/*.1 (English) in man1, data/<language>/*.1 in <language>/man1, each with
+# its program's package, compressed as Debian ships them when gzip is at hand. The folders are
+# globbed at every build, so that a page or a language added to data/ is installed at once.
+file(GLOB _scrivolt_manpages CONFIGURE_DEPENDS RELATIVE "${_scrivolt_data}"
+     "${_scrivolt_data}/*.1" "${_scrivolt_data}/*/*.1")
 set(_scrivolt_manpages_gz)
-foreach(page IN ITEMS scrivolt.1 scrivolt-cli.1)
-    set(source "${_scrivolt_data}/${page}")
-    if(SCRIVOLT_GZIP)
-        set(compressed "${PROJECT_BINARY_DIR}/data/${page}.gz")
-        add_custom_command(
-            OUTPUT "${compressed}"
-            COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${PROJECT_BINARY_DIR}/data/${page}"
-            COMMAND "${SCRIVOLT_GZIP}" -9 -n -f "${PROJECT_BINARY_DIR}/data/${page}"
-            DEPENDS "${source}"
-            COMMENT "Compressing the manual page ${page}"
-            VERBATIM)
-        list(APPEND _scrivolt_manpages_gz "${compressed}")
-        # The pages are French: where French pages go, and where every other locale looks.
-        install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/fr/man1")
-        install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+foreach(page_path IN LISTS _scrivolt_manpages)
+    get_filename_component(page "${page_path}" NAME)
+    get_filename_component(language "${page_path}" DIRECTORY)
+    if(page STREQUAL "scrivolt-cli.1")
+        set(component cli)
+    elseif(page STREQUAL "scrivolt.1")
+        set(component window)
     else()
-        install(FILES "${source}" DESTINATION "${CMAKE_INSTALL_MANDIR}/fr/man1")
-        install(FILES "${source}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+        message(FATAL_ERROR "data/${page_path}: no package installs this manual page")
+    endif()
+    set(source "${_scrivolt_data}/${page_path}")
+    set(destination "${CMAKE_INSTALL_MANDIR}/man1")
+    if(language)
+        set(destination "${CMAKE_INSTALL_MANDIR}/${language}/man1")
+    endif()
+    if(SCRIVOLT_GZIP)
+        set(staged "${PROJECT_BINARY_DIR}/data/man/${destination}/${page}")
+        add_custom_command(
+            OUTPUT "${staged}.gz"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/data/man/${destination}"
+            COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${staged}"
+            COMMAND "${SCRIVOLT_GZIP}" -9 -n -f "${staged}"
+            DEPENDS "${source}"
+            COMMENT "Compressing the manual page data/${page_path}"
+            VERBATIM)
+        list(APPEND _scrivolt_manpages_gz "${staged}.gz")
+        install(FILES "${staged}.gz" DESTINATION "${destination}" COMPONENT ${component})
+    else()
+        install(FILES "${source}" DESTINATION "${destination}" COMPONENT ${component})
     endif()
 endforeach()
 if(_scrivolt_manpages_gz)
     add_custom_target(scrivolt_manpages ALL DEPENDS ${_scrivolt_manpages_gz})
 endif()
 
-include("${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake")
-
 # The command line's bash completion, where bash-completion loads it on demand.
 install(FILES "${_scrivolt_data}/scrivolt-cli.bash-completion"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
-        RENAME scrivolt-cli)
+        RENAME scrivolt-cli COMPONENT cli)
 
-# The package's copyright, in Debian's machine-readable format, and its changelog, compressed.
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/scrivolt")
+# A stripped install (CPack's, `cmake --install --strip`) runs a plain strip, which keeps the
+# compiler's .comment section; remove it and .note as dh_strip does.
+foreach(component IN ITEMS cli window)
+    set(program "${_scrivolt_package_of_${component}}")
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(
+                COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()"
+        COMPONENT ${component})
+endforeach()
+
+# Each package's copyright, in Debian's machine-readable format, its changelog, compressed, and
+# its lintian overrides.
 if(SCRIVOLT_GZIP)
     set(_scrivolt_changelog_gz "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
     add_custom_command(
@@ -95,5 +126,17 @@ if(SCRIVOLT_GZIP)
         COMMENT "Compressing the changelog"
         VERBATIM)
     add_custom_target(scrivolt_changelog ALL DEPENDS "${_scrivolt_changelog_gz}")
-    install(FILES "${_scrivolt_changelog_gz}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/scrivolt")
 endif()
+foreach(component IN ITEMS cli window)
+    set(package "${_scrivolt_package_of_${component}}")
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}" COMPONENT ${component})
+    if(SCRIVOLT_GZIP)
+        install(FILES "${_scrivolt_changelog_gz}"
+                DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}" COMPONENT ${component})
+    endif()
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides/${package}"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" COMPONENT ${component})
+endforeach()
+
+include("${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake")

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip
   openbox x11-utils strace libx11-dev libxtst-dev
-  universal-ctags bash-completion
+  universal-ctags bash-completion mandoc
   dpkg-dev
 )
 if [ "${SCRIVOLT_WITH_CLANG:-0}" = 1 ]; then
