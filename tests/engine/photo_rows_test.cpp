@@ -1009,10 +1009,10 @@ std::vector<RefusalCase> refusals() {
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(refusals()),
                          [](const auto& test) { return test.param.name; });
 
-// A file of a few pixels and 120 compressed texts of 7.9 MB each, under a megabyte: Qt's reader
-// decompresses every text and keeps it (several gigabytes for an interlaced picture, which it
-// reads whole). Here the texts are passed over unread: the file converts in the memory of its
-// picture (15 MiB for the whole program, measured with the command line).
+// A file of a few pixels and 120 compressed texts of 7.9 MB each, under a megabyte. Qt's reader
+// decompresses every text, 950 MB in all: seconds for this file through the command line. Here
+// the texts are passed over unread: the command line converts it at once in the memory of its
+// start-up (16 MiB).
 QByteArray withManyLargeTexts(const QByteArray& bytes) {
     const QByteArray text = QByteArray("k\0\0", 3) + zlibStream(QByteArray(7900000, '\0'));
     const QByteArray chunk = pngChunkOf("zTXt", text);
