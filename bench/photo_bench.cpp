@@ -2,11 +2,14 @@
 // Streamed photo rows beside Qt's whole decode and beside the decoders' floor. One process a
 // measure, so that each peak of resident memory is its own (bench/photo_bench.sh runs them):
 //
-//   photo_bench make jpeg|png|progressive|scans WIDTH HEIGHT FILE   writes a photo-like
-//                               picture ("scans": grey, progressive in 684 scans)
-//   photo_bench streamed FILE   openPhotoRows, every row read (what the conversion reads)
+//   photo_bench make jpeg|png|progressive|scans|gif WIDTH HEIGHT FILE   writes a photo-like
+//                               picture ("scans": grey, progressive in 684 scans; "gif": two
+//                               colours, discs on white, LZW-compressed)
+//   photo_bench streamed FILE   openPhotoRows or openGifRows, every row read (what the
+//                               conversion reads)
 //   photo_bench qt FILE         loadAnyPictureFile + reduceToOneBit (the path of today)
-//   photo_bench floor FILE      libjpeg to grey (or libpng's rows as stored), nothing else
+//   photo_bench floor FILE      libjpeg to grey (or libpng's rows as stored; a GIF's bytes read
+//                               and summed), nothing else
 //   photo_bench floor-rgb FILE  libjpeg to RGB as Qt asks for it (PNG: as floor)
 //
 // Each measure prints: its name, milliseconds, peak resident KiB above the start, and a
@@ -22,14 +25,18 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/gif_rows.h"
 #include "engine/internal/photo_rows.h"
 #include "engine/mask_picture.h"
 
@@ -151,6 +158,136 @@ int makePng(const char* path, int width, int height) {
     return 0;
 }
 
+// LZW codes, least significant bit first, written out in data sub-blocks.
+class GifCodeWriter {
+public:
+    explicit GifCodeWriter(std::FILE* out) : mOut(out) {}
+
+    void put(int code, int bits) {
+        mBits |= static_cast<std::uint32_t>(code) << mCount;
+        mCount += bits;
+        while (mCount >= 8) {
+            putByte(static_cast<unsigned char>(mBits & 0xFF));
+            mBits >>= 8;
+            mCount -= 8;
+        }
+    }
+
+    void close() {
+        if (mCount > 0) {
+            putByte(static_cast<unsigned char>(mBits & 0xFF));
+        }
+        flushBlock();
+        std::fputc(0, mOut);
+    }
+
+private:
+    void putByte(unsigned char byte) {
+        mBlock[mBlockSize++] = byte;
+        if (mBlockSize == 255) {
+            flushBlock();
+        }
+    }
+
+    void flushBlock() {
+        if (mBlockSize > 0) {
+            std::fputc(mBlockSize, mOut);
+            std::fwrite(mBlock, 1, static_cast<std::size_t>(mBlockSize), mOut);
+            mBlockSize = 0;
+        }
+    }
+
+    std::FILE* mOut;
+    std::uint32_t mBits = 0;
+    int mCount = 0;
+    unsigned char mBlock[255] = {};
+    int mBlockSize = 0;
+};
+
+// A two-colour GIF (code size 2): black discs on white, compressed with a full code table,
+// cleared when it fills.
+int makeGif(const char* path, int width, int height) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        return 1;
+    }
+    const unsigned char screen[] = {'G',
+                                    'I',
+                                    'F',
+                                    '8',
+                                    '9',
+                                    'a',
+                                    static_cast<unsigned char>(width & 0xFF),
+                                    static_cast<unsigned char>(width >> 8),
+                                    static_cast<unsigned char>(height & 0xFF),
+                                    static_cast<unsigned char>(height >> 8),
+                                    0x80,
+                                    0,
+                                    0,
+                                    255,
+                                    255,
+                                    255,
+                                    0,
+                                    0,
+                                    0,
+                                    0x2C,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    static_cast<unsigned char>(width & 0xFF),
+                                    static_cast<unsigned char>(width >> 8),
+                                    static_cast<unsigned char>(height & 0xFF),
+                                    static_cast<unsigned char>(height >> 8),
+                                    0,
+                                    2};
+    std::fwrite(screen, 1, sizeof screen, out);
+    constexpr int kClear = 4;
+    GifCodeWriter writer(out);
+    std::unordered_map<std::uint32_t, int> table;
+    int next = kClear + 2;
+    const auto bits = [&next] {
+        int b = 3;
+        while (next > (1 << b) && b < 12) {
+            ++b;
+        }
+        return b;
+    };
+    writer.put(kClear, bits());
+    const int discs = 9;
+    const auto pixel = [&](std::int64_t x, std::int64_t y) {
+        const std::int64_t cell = std::max(width, height) / discs + 1;
+        const std::int64_t dx = x % cell - cell / 2;
+        const std::int64_t dy = y % cell - cell / 2;
+        return dx * dx + dy * dy < cell * cell / 5 ? 1 : 0;
+    };
+    int prefix = pixel(0, 0);
+    for (std::int64_t i = 1; i < std::int64_t{width} * height; ++i) {
+        const int value = pixel(i % width, i / width);
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 1 | value;
+        if (const auto found = table.find(key); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        table[key] = next;
+        writer.put(prefix, bits());
+        ++next;
+        prefix = value;
+        if (next == 4096) {
+            writer.put(kClear, bits());
+            table.clear();
+            next = kClear + 2;
+        }
+    }
+    writer.put(prefix, bits());
+    ++next;
+    writer.put(kClear + 1, bits());
+    writer.close();
+    std::fputc(';', out);
+    std::fclose(out);
+    return 0;
+}
+
 std::uint64_t mix(std::uint64_t sum, std::uint64_t value) {
     return (sum ^ value) * 0x100000001B3ull;
 }
@@ -160,7 +297,11 @@ std::uint64_t readStreamed(const char* path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return 0;
     }
-    const auto rows = scrivolt::internal::openPhotoRows(file, 128);
+    std::unique_ptr<scrivolt::internal::PhotoRows> rows =
+        scrivolt::internal::openPhotoRows(file, 128);
+    if (rows == nullptr) {
+        rows = scrivolt::internal::openGifRows(file, 128);
+    }
     if (rows == nullptr) {
         std::fprintf(stderr, "not streamed\n");
         return 0;
@@ -240,15 +381,30 @@ std::uint64_t floorPng(std::FILE* in) {
     return sum;
 }
 
+// A GIF's floor: its bytes read, each added in.
+std::uint64_t floorBytes(std::FILE* in) {
+    std::vector<unsigned char> chunk(std::size_t{1} << 16);
+    std::uint64_t sum = 0;
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            sum += chunk[i];
+        }
+    }
+    return sum;
+}
+
 std::uint64_t readFloor(const char* path, bool grey) {
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
         return 0;
     }
-    unsigned char magic[2] = {};
-    const bool jpeg = std::fread(magic, 1, 2, in) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+    unsigned char magic[3] = {};
+    const bool read = std::fread(magic, 1, 3, in) == 3;
+    const bool jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
+    const bool gif = read && std::memcmp(magic, "GIF", 3) == 0;
     std::rewind(in);
-    const std::uint64_t sum = jpeg ? floorJpeg(in, grey) : floorPng(in);
+    const std::uint64_t sum = jpeg ? floorJpeg(in, grey) : gif ? floorBytes(in) : floorPng(in);
     std::fclose(in);
     return sum;
 }
@@ -261,6 +417,9 @@ int main(int argc, char** argv) {
         const std::string kind = argv[2];
         const int width = std::atoi(argv[3]);
         const int height = std::atoi(argv[4]);
+        if (kind == "gif") {
+            return makeGif(argv[5], width, height);
+        }
         return kind == "png"
                    ? makePng(argv[5], width, height)
                    : makeJpeg(argv[5], width, height, kind == "progressive", kind == "scans");

@@ -4,7 +4,8 @@
 # time (best of the runs) and peak resident memory above the program's start, for JPEG
 # (baseline and progressive) and PNG photos of growing sizes. "floor" decodes to grey (a JPEG's
 # luma alone), "floor-rgb" to the colours Qt's bits are made from; a PNG has one floor, its rows
-# as stored. Usage: bench/photo_bench.sh PHOTO_BENCH [RUNS] [SIDES...]
+# as stored; a two-colour GIF's floor reads the file's bytes, nothing else.
+# Usage: bench/photo_bench.sh PHOTO_BENCH [RUNS] [SIDES...]
 # (PHOTO_BENCH is the photo_bench program, built in Release.)
 set -euo pipefail
 
@@ -35,17 +36,18 @@ measure() {
 
 printf '%-22s %-42s %s\n' picture measure "time / floor, / floor-rgb"
 for side in "${sides[@]}"; do
-  for kind in jpeg png progressive; do
+  for kind in jpeg png progressive gif; do
     file="$work/photo-$kind-$side.${kind/progressive/jpg}"
     "$bench" make "$kind" "$side" "$side" "$file"
     floor_ms=
     rgb_ms=
     for mode in floor floor-rgb streamed qt; do
-      if [ "$kind" = png ] && [ "$mode" = floor-rgb ]; then continue; fi
+      if { [ "$kind" = png ] || [ "$kind" = gif ]; } && [ "$mode" = floor-rgb ]; then continue; fi
       result=$(measure "$mode" "$file")
       ms=$(awk '$3 == "ms" { print $2 }' <<<"$result")
       if [ "$mode" = floor ]; then floor_ms=$ms; fi
-      if [ "$mode" = floor-rgb ] || { [ "$kind" = png ] && [ "$mode" = floor ]; }; then
+      if [ "$mode" = floor-rgb ] || { [ "$kind" != jpeg ] && [ "$kind" != progressive ] &&
+        [ "$mode" = floor ]; }; then
         rgb_ms=$ms
       fi
       ratios=

@@ -35,6 +35,7 @@
 #include "engine/picker.h"
 #include "engine/text_files.h"
 #include "engine/text_raster.h"
+#include "engine/text_wrap.h"
 
 namespace scrivolt::cli {
 
@@ -199,6 +200,24 @@ void convertPictureFile(const QString& path, const CliOptions& options,
     PictureFileToArt(path, options.whiteFrom, settings, generator, sink, fitter);
 }
 
+// Draws the text's lines as --wrap breaks them, then as the window's text box of --box-width
+// wraps them (it wraps centred and right-aligned lines only).
+void convertTextLines(TextLineSource& lines, const CliOptions& options,
+                      const ConversionSettings& settings, PickGenerator& generator,
+                      const LineSink& sink, const GridFitter& fitter) {
+    TextLineSource* source = &lines;
+    std::optional<WrappedTextLines> wrapped;
+    if (options.wrapLength > 0) {
+        source = &wrapped.emplace(*source, options.wrapLength);
+    }
+    std::optional<TextBoxWrappedLines> boxed;
+    if (options.boxWidth > 0 && options.alignment != TextAlignment::Left) {
+        source = &boxed.emplace(*source, textBoxFont(options.font),
+                                textBoxViewportWidth(options.boxWidth));
+    }
+    TextToArt(*source, options.font, options.alignment, settings, generator, sink, fitter);
+}
+
 // Converts the source the options name, giving its lines to the sink.
 void convertSource(const CliOptions& options, const ConversionSettings& settings,
                    const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
@@ -216,14 +235,15 @@ void convertSource(const CliOptions& options, const ConversionSettings& settings
     gui.make();
     if (options.source == SourceKind::Words) {
         // The words are one line, whatever they hold.
-        TextToArt({encodeStrictly(options.words, Text::TextRefused)}, options.font,
-                  options.alignment, settings, generator, sink, fitter);
+        const std::vector<QByteArray> line{encodeStrictly(options.words, Text::TextRefused)};
+        HeldTextLines source(line);
+        convertTextLines(source, options, settings, generator, sink, fitter);
     } else {
         // The text is held once, as read; its lines are read in place.
         const QByteArray text =
             codePageText(readSourceText(options.sourcePath), options.ansi, options.sourcePath);
         CrLfTextLines source(text);
-        TextToArt(source, options.font, options.alignment, settings, generator, sink, fitter);
+        convertTextLines(source, options, settings, generator, sink, fitter);
     }
 }
 
@@ -234,6 +254,8 @@ ConversionSettings conversionSettings(const CliOptions& options) {
     settings.inverse = options.inverse;
     settings.width = options.width;
     settings.height = options.height;
+    settings.dither = options.dither;
+    settings.outline = options.outline;
     return settings;
 }
 

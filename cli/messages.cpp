@@ -148,6 +148,14 @@ constexpr TextRow kUsageRows[] = {
     {Text::OneSource,
      {"une seule source à la fois : un TEXTE, --text-file FICHIER ou --mask IMAGE",
       "one source at a time: a TEXT, --text-file FILE or --mask PICTURE"}},
+    {Text::DitherNeedsMask,
+     {"--dither ne s'applique qu'aux images (--mask IMAGE)",
+      "--dither applies to pictures only (--mask PICTURE)"}},
+    {Text::DitherAndThreshold,
+     {"--dither et --threshold ne vont pas ensemble : la diffusion d'erreur garde le gris "
+      "moyen de chaque région, quel que soit le seuil",
+      "--dither and --threshold do not go together: error diffusion keeps each region's mean "
+      "grey, whatever the threshold"}},
     {Text::ArgumentNotUtf8,
      {"l'argument « %1 » n'est pas du texte UTF-8 valide ; les noms de fichiers et les textes "
       "se donnent en UTF-8",

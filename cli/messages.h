@@ -68,6 +68,8 @@ enum class Text {
     OutputDirStandardInput,
     StandardInputOnce,
     OneSource,
+    DitherNeedsMask,
+    DitherAndThreshold,
     ArgumentNotUtf8,
     NoSource,
     TextFileMissing,

@@ -73,7 +73,7 @@ public:
                 return mResult;
             }
         }
-        if (!takeWords(words) || !checkBatch()) {
+        if (!takeWords(words) || !checkBatch() || !checkDither()) {
             return mResult;
         }
         if (!mSourceChosen) {
@@ -337,6 +337,18 @@ private:
         return true;
     }
 
+    // Dithering reads a picture's greys: a text has none, and a threshold would not matter.
+    bool checkDither() {
+        const CliOptions& o = mResult.options;
+        if (o.dither && (!mSourceChosen || o.source != SourceKind::Mask)) {
+            return fail(Text::DitherNeedsMask);
+        }
+        if (o.dither && o.thresholdGiven) {
+            return fail(Text::DitherAndThreshold);
+        }
+        return true;
+    }
+
     bool chooseSource(SourceKind kind) {
         if (mSourceChosen) {
             return fail(Text::OneSource);
@@ -362,6 +374,12 @@ using Outcome = ParsedCommandLine::Outcome;
 
 // The largest character size of the PNG form, in pixels.
 constexpr int kMaxPngPixelSize = 1000;
+
+// --wrap's largest length, and --box-width's largest width and the text box's width at the
+// window's first size.
+constexpr int kMaxWrapLength = std::numeric_limits<std::int32_t>::max();
+constexpr int kMaxBoxWidth = 1000000;
+constexpr int kWindowTextBoxWidth = 570;
 
 // A line or lines of the help in both languages.
 Bilingual<QString> words(const char* french, const char* english) {
@@ -412,8 +430,20 @@ std::vector<CliOption> sourceOptions() {
                 QStringLiteral("(default: %1); no effect on a one-bit picture")
                     .arg(kDefaultWhiteFrom)}),
          [](OptionReader& reader) {
+             reader.options().thresholdGiven = true;
              return reader.readIntegerInto(0, 255, reader.options().whiteFrom);
          }},
+        {QStringLiteral("--dither"),
+         {},
+         {},
+         section,
+         lines({QStringLiteral("rend les gris de l'image par la densité des caractères :"),
+                QStringLiteral("gris moyen de chaque case, puis diffusion d'erreur de"),
+                QStringLiteral("Floyd-Steinberg, lignes en serpentin ; sans --threshold")},
+               {QStringLiteral("draws the picture's greys as densities of characters:"),
+                QStringLiteral("each cell's mean grey, then Floyd-Steinberg error"),
+                QStringLiteral("diffusion, rows serpentine; not with --threshold")}),
+         [](OptionReader& reader) { return reader.readFlag(reader.options().dither, true); }},
     };
 }
 
@@ -447,6 +477,15 @@ std::vector<CliOption> conversionOptions() {
                {QStringLiteral("draws the cells that are not white (default: the white"),
                 QStringLiteral("ones, as with \"1 / x\" ticked)")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().inverse, false); }},
+        {QStringLiteral("--outline"),
+         {},
+         {},
+         section,
+         lines({QStringLiteral("ne garde que les bords des formes : une case de forme le"),
+                QStringLiteral("reste si l'une de ses quatre voisines est blanche")},
+               {QStringLiteral("keeps only the edges of the shapes: a shape cell stays"),
+                QStringLiteral("one when one of its four neighbours is white")}),
+         [](OptionReader& reader) { return reader.readFlag(reader.options().outline, true); }},
     };
 }
 
@@ -574,6 +613,40 @@ std::vector<CliOption> textOptions() {
     };
 }
 
+// How the lines of a text are broken before they are drawn.
+std::vector<CliOption> lineBreakOptions() {
+    const Bilingual<QString> section = words("Texte", "Text");
+    return {
+        {QStringLiteral("--wrap"),
+         {},
+         words("N", "N"),
+         section,
+         lines({QStringLiteral("coupe les lignes de plus de N caractères à la dernière"),
+                QStringLiteral("espace, ôtée, un mot plus long à N ; N de 1 à %1")
+                    .arg(kMaxWrapLength)},
+               {QStringLiteral("breaks lines longer than N characters at the last space,"),
+                QStringLiteral("dropped, a longer word at N; N from 1 to %1").arg(kMaxWrapLength)}),
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(1, kMaxWrapLength, reader.options().wrapLength);
+         }},
+        {QStringLiteral("--box-width"),
+         {},
+         words("PIXELS", "PIXELS"),
+         section,
+         lines({QStringLiteral("coupe les lignes centrées ou à droite comme la zone de"),
+                QStringLiteral("texte de la fenêtre large de PIXELS (%1 à sa taille")
+                    .arg(kWindowTextBoxWidth),
+                QStringLiteral("de départ), de 1 à %1").arg(kMaxBoxWidth)},
+               {QStringLiteral("breaks centred and right-aligned lines as the window's"),
+                QStringLiteral("text box PIXELS wide does (%1 at the window's first")
+                    .arg(kWindowTextBoxWidth),
+                QStringLiteral("size), from 1 to %1").arg(kMaxBoxWidth)}),
+         [](OptionReader& reader) {
+             return reader.readIntegerInto(1, kMaxBoxWidth, reader.options().boxWidth);
+         }},
+    };
+}
+
 // The formats as the help lists them: "text, html (page), svg ou png (image)". What the art
 // is in a format follows the last of the formats that describe it alike; text, written as the
 // conversion gives it, needs no word.
@@ -692,9 +765,13 @@ std::vector<CliOption> outputFormOptions() {
          {},
          section,
          lines({QStringLiteral("texte lu et écrit en Windows-1252 (défaut : UTF-8) ;"),
-                QStringLiteral("--crlf --ansi donne les octets qu'enregistre la fenêtre")},
+                QStringLiteral("--crlf --ansi donne les octets qu'enregistre la fenêtre,"),
+                QStringLiteral("pour des lignes centrées ou à droite que sa zone de texte"),
+                QStringLiteral("coupe seulement avec --box-width à la largeur de la zone")},
                {QStringLiteral("text read and written in Windows-1252 (default: UTF-8);"),
-                QStringLiteral("--crlf --ansi gives the bytes the window saves")}),
+                QStringLiteral("--crlf --ansi gives the bytes the window saves, for"),
+                QStringLiteral("centred or right-aligned lines that its text box wraps"),
+                QStringLiteral("only with --box-width at that box's width")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().ansi, true); }},
         {QStringLiteral("--verbose"),
          QStringLiteral("-v"),
@@ -727,7 +804,7 @@ const std::vector<CliOption>& cliOptions() {
     static const std::vector<CliOption> options = [] {
         std::vector<CliOption> all;
         for (const auto part : {&sourceOptions, &conversionOptions, &gridOptions, &textOptions,
-                                &outputOptions, &outputFormOptions}) {
+                                &lineBreakOptions, &outputOptions, &outputFormOptions}) {
             std::vector<CliOption> rows = part();
             all.insert(all.end(), std::make_move_iterator(rows.begin()),
                        std::make_move_iterator(rows.end()));

@@ -47,9 +47,17 @@ struct CliOptions {
     bool verbose = false;
     std::uint32_t seed = 0;
     int whiteFrom = kDefaultWhiteFrom;  // --threshold: the grey from which a pixel is white
+    bool thresholdGiven = false;
+    bool dither = false;   // --dither: a picture's greys as densities of characters
+    bool outline = false;  // --outline: only the edges of the shapes
 
     TextFont font;
     TextAlignment alignment = TextAlignment::Left;
+    // --wrap: lines longer than this many characters are broken (WrappedTextLines); 0: none.
+    std::int32_t wrapLength = 0;
+    // --box-width: the width of the window's text box whose wrapping centred and right-aligned
+    // lines take (TextBoxWrappedLines); 0: none.
+    std::int32_t boxWidth = 0;
 
     std::optional<QString> outputPath;  // standard output when unset (or "-")
     std::optional<ArtFormat> format;    // --format; else the output's extension, else text

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/cell_outline.h"
 #include "engine/internal/char_picker.h"
+#include "engine/internal/dither.h"
 #include "engine/internal/grid_mapping.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/raster_source.h"
@@ -25,11 +29,13 @@ bool isWhite(QRgb colour) {
     return (colour & 0xFFFFFFu) == 0xFFFFFFu;
 }
 
-// The part every conversion shares: the grid checks, the empty lines and the picks.
+// The part every conversion shares: the grid checks, the empty lines, the outline and the
+// picks.
 //
 // A row is written in two passes: first which of its cells are inked (kept, so that enlarged
 // rows sampling the same source row reuse it), then the line, a chunk of cells at a time: the
-// chunk's picks are made in one tight loop, then spread over its inked cells.
+// chunk's picks are made in one tight loop, then spread over its inked cells. With the outline,
+// each row is written once the row below it is known, and finish() writes the last one.
 class LineWriter {
 public:
     LineWriter(const ConversionSettings& settings, PickGenerator& generator, const LineSink& sink)
@@ -41,6 +47,9 @@ public:
         const std::int64_t width = settings.width;
         if (height > 0 && width > 0 && height * width > kMaxGridCells) {
             throw EOutOfResources();
+        }
+        if (settings.outline && height > 0 && width > 0) {
+            mOutline.emplace(static_cast<std::size_t>(width));
         }
     }
 
@@ -64,14 +73,41 @@ public:
     // sameCellsAsLastRow says that the cells are those of the row written last.
     template <typename NextCellIsWhite>
     void writeRow(bool sameCellsAsLastRow, NextCellIsWhite&& nextCellIsWhite) {
+        if (mOutline) {
+            takeOutlinedRow(sameCellsAsLastRow, nextCellIsWhite);
+            return;
+        }
         const auto width = static_cast<std::size_t>(mSettings.width);
-        if (!sameCellsAsLastRow || mInked.size() != width) {
+        const bool same = sameCellsAsLastRow && mInked.size() == width;
+        if (!same) {
             mInked.resize(width);
             std::uint8_t* inked = mInked.data();
             const bool inverse = mSettings.inverse;
             for (std::size_t x = 0; x < width; ++x) {
                 inked[x] = nextCellIsWhite() == inverse ? 1 : 0;
             }
+        }
+        writeInkedRow(same);
+    }
+
+    // A source without pixels: the grid stays white.
+    void writeWhiteGrid() {
+        for (std::int32_t y = 0; y < mSettings.height; ++y) {
+            writeRow(y > 0, [] { return true; });
+        }
+    }
+
+    // Writes what is left once every row has been given: the outline's last row.
+    void finish() {
+        if (mOutline && mOutline->finish()) {
+            writeOutlinedRow();
+        }
+    }
+
+private:
+    // The row in mInked; same when it is the row written last.
+    void writeInkedRow(bool same) {
+        if (!same) {
             mRuns = Runs::Unknown;
         } else if (mRuns == Runs::Unknown) {
             // A row seen again (an enlargement): its long runs are copied whole from now on.
@@ -84,14 +120,39 @@ public:
         }
     }
 
-    // A source without pixels: the grid stays white.
-    void writeWhiteGrid() {
-        for (std::int32_t y = 0; y < mSettings.height; ++y) {
-            writeRow(y > 0, [] { return true; });
+    // A row's shape cells (those not white) go to the outline; the row above comes out.
+    template <typename NextCellIsWhite>
+    void takeOutlinedRow(bool sameCellsAsLastRow, NextCellIsWhite& nextCellIsWhite) {
+        const auto width = static_cast<std::size_t>(mSettings.width);
+        std::uint8_t* shape = mOutline->incoming();
+        const std::uint8_t* last = mOutline->lastIncoming();
+        if (sameCellsAsLastRow && last != nullptr) {
+            std::memcpy(shape, last, width);
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                shape[x] = nextCellIsWhite() ? 0 : 1;
+            }
+        }
+        if (mOutline->take()) {
+            writeOutlinedRow();
         }
     }
 
-private:
+    // The outline's ready row: a cell it keeps is not white, any other is.
+    void writeOutlinedRow() {
+        const auto width = static_cast<std::size_t>(mSettings.width);
+        bool same = mInked.size() == width;
+        mInked.resize(width);
+        std::uint8_t* inked = mInked.data();
+        const bool inverse = mSettings.inverse;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t cell = mOutline->keeps(x) != inverse ? 1 : 0;
+            same = same && inked[x] == cell;
+            inked[x] = cell;
+        }
+        writeInkedRow(same);
+    }
+
     static constexpr std::size_t kChunkCells = 4096;
     static constexpr std::size_t kShortestMeanRun = 16;  // in cells, for copying runs whole
     enum class Runs { Unknown, Found, TooMany };
@@ -194,7 +255,8 @@ private:
     void pick(char* out, std::size_t count) { mPicker.NextChars(out, count); }
 
     const ConversionSettings& mSettings;
-    CharPicker mPicker;  // its in-order position runs on from row to row
+    std::optional<internal::CellOutline> mOutline;  // with settings.outline, for a grid of cells
+    CharPicker mPicker;                             // its in-order position runs on from row to row
     const LineSink& mSink;
     std::vector<std::uint8_t> mInked;    // 1 for each inked cell of the row written last
     Runs mRuns = Runs::Unknown;          // whether mRunEnds holds that row's runs
@@ -427,6 +489,78 @@ void convertMiddlePixels(const QImage& source, LineWriter& writer) {
     }
 }
 
+// The most source pixels a cell's block may have along an axis.
+std::int64_t longestSpan(std::int64_t sourceSize, std::int64_t gridSize) {
+    return std::max<std::int64_t>(1, (sourceSize + gridSize - 1) / gridSize);
+}
+
+// The dithered rows: each grid row's cells take the mean grey of their blocks, which
+// addRows(rowSpan, sums) adds up a source row at a time, then the error diffusion decides
+// them. Rows of cells over the same source rows reuse their means.
+template <typename Sum, typename AddRows>
+void writeDitheredRows(std::int64_t sourceWidth, std::int64_t sourceHeight, LineWriter& writer,
+                       AddRows& addRows) {
+    const auto width = static_cast<std::size_t>(writer.width());
+    internal::CellGreySums<Sum> sums(sourceWidth, writer.width());
+    std::vector<std::uint16_t> means(width);
+    std::vector<std::uint8_t> white(width);
+    internal::ErrorDiffusion diffusion(width);
+    AxisWalker rows(sourceHeight, writer.height());
+    CellSpan lastRows{-1, -1};
+    for (std::int64_t y = 0; y < writer.height(); ++y, rows.advance()) {
+        const CellSpan rowSpan = rows.span();
+        if (rowSpan.first != lastRows.first || rowSpan.end != lastRows.end) {
+            sums.clear();
+            addRows(rowSpan, sums);
+            sums.writeMeans(rowSpan.end - rowSpan.first, means.data());
+            lastRows = rowSpan;
+        }
+        diffusion.diffuseRow(means.data(), white.data());
+        const std::uint8_t* cell = white.data();
+        writer.writeRow(false, [&cell] { return *cell++ != 0; });
+    }
+}
+
+// The sums are 32-bit unless a block's greys may add up beyond that (a few cells over a
+// large picture).
+template <typename AddRows>
+void writeDithered(std::int64_t sourceWidth, std::int64_t sourceHeight, LineWriter& writer,
+                   AddRows addRows) {
+    const std::int64_t blockPixels =
+        longestSpan(sourceWidth, writer.width()) * longestSpan(sourceHeight, writer.height());
+    if (blockPixels <= std::int64_t{std::numeric_limits<std::uint32_t>::max()} / 255) {
+        writeDitheredRows<std::uint32_t>(sourceWidth, sourceHeight, writer, addRows);
+    } else {
+        writeDitheredRows<std::uint64_t>(sourceWidth, sourceHeight, writer, addRows);
+    }
+}
+
+void convertOneBitDithered(internal::OneBitRows& source, LineWriter& writer) {
+    const int grey0 = internal::greyOverWhite(source.colour(0));
+    const int grey1 = internal::greyOverWhite(source.colour(1));
+    const bool msbFirst = source.msbFirst();
+    writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
+        for (std::int64_t y = rows.first; y < rows.end;) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            const std::int64_t count = source.readRows(y, rows.end - y, first, step);
+            for (std::int64_t i = 0; i < count; ++i) {
+                sums.addOneBitRow(first + i * step, msbFirst, grey0, grey1);
+            }
+            y += count;
+        }
+    });
+}
+
+void convertPictureDithered(const QImage& source, LineWriter& writer) {
+    internal::PictureGreyRows greys(source);
+    writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
+        for (std::int64_t y = rows.first; y < rows.end; ++y) {
+            sums.addGreyRow(greys.row(static_cast<int>(y)));
+        }
+    });
+}
+
 // Writes the art of a source of width x height pixels: a grid without cells, or a source
 // without pixels (a white grid), at once; any other through convert(writer).
 template <typename Convert>
@@ -438,9 +572,10 @@ void writeArt(std::int64_t width, std::int64_t height, const ConversionSettings&
     }
     if (width <= 0 || height <= 0) {
         writer.writeWhiteGrid();
-        return;
+    } else {
+        convert(writer);
     }
-    convert(writer);
+    writer.finish();
 }
 
 }  // namespace
@@ -450,7 +585,13 @@ void BitmapToText(const QImage& source, const ConversionSettings& settings,
     writeArt(source.width(), source.height(), settings, generator, sink, [&](LineWriter& writer) {
         if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
             HeldOneBitRows rows(source);
-            convertOneBit(rows, writer);
+            if (settings.dither) {
+                convertOneBitDithered(rows, writer);
+            } else {
+                convertOneBit(rows, writer);
+            }
+        } else if (settings.dither) {
+            convertPictureDithered(source, writer);
         } else {
             convertMiddlePixels(source, writer);
         }
@@ -461,8 +602,13 @@ namespace internal {
 
 void BitmapToText(OneBitRows& source, const ConversionSettings& settings, PickGenerator& generator,
                   const LineSink& sink) {
-    writeArt(source.width(), source.height(), settings, generator, sink,
-             [&](LineWriter& writer) { convertOneBit(source, writer); });
+    writeArt(source.width(), source.height(), settings, generator, sink, [&](LineWriter& writer) {
+        if (settings.dither) {
+            convertOneBitDithered(source, writer);
+        } else {
+            convertOneBit(source, writer);
+        }
+    });
 }
 
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,

@@ -23,6 +23,20 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 26;
 // of the colours of all the source pixels of its block. Any other source: a cell takes the
 // colour of the middle pixel of its block. The source is read in place, never copied.
 //
+// settings.dither: each cell takes instead the mean grey of all the source pixels of its block
+// (a pixel's grey is qGray of its colour drawn over white, 0 to 255), and Floyd–Steinberg error
+// diffusion over the grid, rows serpentine (internal::ErrorDiffusion, engine/internal/dither.h),
+// decides which cells are white: a grey of g reads as about g / 255 of the cells white. The same
+// source and grid give the same cells. Memory: a few bytes a cell of one row.
+//
+// settings.outline: once the cells are decided, a shape cell (one that is not white) stays one
+// only when one of its four neighbours is white, outside the grid counting as white; the others
+// become white. The inverse flag then applies as usual. Three rows of cells are held.
+//
+// The internal variants (one-bit rows, engine/internal/one_bit_rows.h, and rows read one by one,
+// engine/internal/raster_source.h) do the same, except that rows read one by one (drawn text)
+// are never dithered: their cells take their middle pixels' colours whatever settings.dither.
+//
 // Throws EOutOfResources, before any line is written, for a grid of more than kMaxGridCells.
 void BitmapToText(const QImage& source, const ConversionSettings& settings,
                   PickGenerator& generator, const LineSink& sink);

@@ -27,6 +27,7 @@
 
 #include "engine/bitmap_to_text.h"
 #include "engine/errors.h"
+#include "engine/internal/gif_rows.h"
 #include "engine/internal/light_over_white.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/photo_rows.h"
@@ -706,6 +707,15 @@ StreamedPicture readStandardInputPicture() {
 
 namespace {
 
+// A picture the engine decodes a row at a time: a JPEG or PNG photo, or a GIF; null for any
+// other, left to Qt's readers.
+std::unique_ptr<internal::PhotoRows> openStreamedRows(QFile& file, int whiteFrom) {
+    if (std::unique_ptr<internal::PhotoRows> photo = internal::openPhotoRows(file, whiteFrom)) {
+        return photo;
+    }
+    return internal::openGifRows(file, whiteFrom);
+}
+
 // A photo's one-bit rows gathered into a picture held whole, as reduceToOneBit would give it.
 QImage gatherPhotoRows(internal::PhotoRows& photo) {
     if (photo.width() > INT_MAX || photo.height() > INT_MAX) {
@@ -736,8 +746,7 @@ QImage gatherPhotoRows(internal::PhotoRows& photo) {
 QImage loadMaskFile(const QString& path, int whiteFrom) {
     QFile file(path);
     openPictureFile(file);
-    if (const std::unique_ptr<internal::PhotoRows> photo =
-            internal::openPhotoRows(file, whiteFrom)) {
+    if (const std::unique_ptr<internal::PhotoRows> photo = openStreamedRows(file, whiteFrom)) {
         return gatherPhotoRows(*photo);
     }
     return reduceToOneBit(loadAnyPictureFile(file), whiteFrom);
@@ -836,11 +845,15 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
         const QSize size =
             internal::svgRenderSizeForGrid(declared, settings.width, settings.height);
         checkDecodedCost(size.width(), size.height(), 32);
-        BitmapToText(reduceToOneBit(svg.render(size), whiteFrom), settings, generator, sink);
+        const QImage drawing = svg.render(size);
+        BitmapToText(settings.dither ? drawing : reduceToOneBit(drawing, whiteFrom), settings,
+                     generator, sink);
         return;
     } else if (const std::unique_ptr<internal::PhotoRows> photo =
-                   internal::openPhotoRows(file, whiteFrom)) {
-        // A photo is decoded a row at a time as the conversion reads it, never held whole.
+                   settings.dither ? nullptr : openStreamedRows(file, whiteFrom)) {
+        // A photo or a GIF is decoded a row at a time as the conversion reads it, never held
+        // whole. Those decoders give one bit a pixel: dithered, which needs each pixel's grey,
+        // it is decoded whole by Qt's reader below, within the decoded bound.
         if (fitGrid) {
             fitGrid(photo->width(), photo->height(), settings);
         }
@@ -850,7 +863,8 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
     } else {
         picture = loadAnyPictureFile(file);
     }
-    const QImage mask = reduceToOneBit(picture, whiteFrom);
+    // Dithering reads the picture's greys, not its reduction to one bit.
+    const QImage mask = settings.dither ? picture : reduceToOneBit(picture, whiteFrom);
     if (fitGrid) {
         fitGrid(mask.width(), mask.height(), settings);
     }

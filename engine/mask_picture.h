@@ -65,15 +65,17 @@ inline constexpr int kDefaultWhiteFrom = 128;
 QImage reduceToOneBit(const QImage& picture, int whiteFrom = kDefaultWhiteFrom);
 
 // The mask of a picture file as the window loads it: reduceToOneBit(loadAnyPictureFile(path),
-// whiteFrom), but a JPEG or PNG photo is decoded a row at a time straight to one bit, with the
-// checks and refusals of PictureFileToArt. Throws EPictureLoadError, EOutOfResources.
+// whiteFrom), but a JPEG or PNG photo, or a GIF whose first image fills its screen, is decoded
+// a row at a time straight to one bit, with the checks and refusals of PictureFileToArt. Throws
+// EPictureLoadError, EOutOfResources.
 QImage loadMaskFile(const QString& path, int whiteFrom = kDefaultWhiteFrom);
 
 // Converts a picture file as BitmapToText(reduceToOneBit(loadAnyPictureFile(path), whiteFrom))
 // does, with the same checks and messages: the command line's masks. A one-bit BMP is read row
 // by row as the conversion goes, each byte once, and is never held whole; so is a JPEG or PNG
 // photo, decoded a row at a time (engine/internal/photo_rows.h: its decoders' warnings about
-// the pixels are refusals). An SVG picture's
+// the pixels are refusals), and a GIF whose first image fills its screen, its codes decoded as
+// the rows are read, at one bit a pixel (engine/internal/gif_rows.h). An SVG picture's
 // declared size is the size fitGrid sees; it is then drawn at that size scaled down, aspect
 // kept, never enlarged, so that each axis holds at most internal::kSvgPixelsPerCell (8) pixels
 // per grid cell, and the art is made from that drawing. fitGrid, when given, may change the

@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<qsizetype>(std::min<std::size_t>(size, scrivolt::internal::kSvgSniffBytes)));
     const bool svg = scrivolt::internal::startsAsSvg(head);
     const bool photo = head.startsWith("\xFF\xD8") || head.startsWith("\x89PNG");
+    // A GIF is read a row at a time too, when its first image fills its screen.
+    const bool gif = head.startsWith("GIF8");
     QTemporaryFile file(QStringLiteral("fuzz-any-XXXXXX"));
     if (!file.open()) {
         return 0;
@@ -141,9 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // A photo is read a row at a time by its decoder, which refuses what Qt's reader lets
         // pass (every decoder warning about the pixels), and takes photos larger than a whole
-        // decode may be.
+        // decode may be. A GIF's streamed rows refuse what Qt's path refuses, no more, and
+        // take GIFs larger than a whole decode.
         const bool stricter = photo && !streamed && loaded;
-        const bool larger = photo && streamed && !loaded && pixels * 4 > kWholeDecodeBytes;
+        const bool larger = (photo || gif) && streamed && !loaded && pixels * 4 > kWholeDecodeBytes;
         if (streamed.has_value() != loaded.has_value() && !stricter && !larger) {
             std::abort();
         }

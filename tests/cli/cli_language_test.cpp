@@ -223,6 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "« -1 »\n",
                      "scrivolt-cli: the value of --seed must be a whole number from 0 to "
                      "4294967295: '-1'\n"},
+        LanguageCase{"WrapOfNoLength",
+                     {QStringLiteral("--wrap=0"), QStringLiteral("x")},
+                     2,
+                     "scrivolt-cli : la valeur de --wrap doit être un entier de 1 à 2147483647 : "
+                     "« 0 »\n",
+                     "scrivolt-cli: the value of --wrap must be a whole number from 1 to "
+                     "2147483647: '0'\n"},
         LanguageCase{"UnknownLetterInACluster",
                      {QStringLiteral("-vx"), QStringLiteral("x")},
                      2,

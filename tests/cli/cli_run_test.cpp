@@ -28,6 +28,7 @@
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
 #include "engine/text_raster.h"
+#include "engine/text_wrap.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/engine_rules.h"
 #include "tests/support/full_disk.h"
@@ -268,6 +269,66 @@ TEST_F(CliRunTest, TextSourcesDrawAsTheEngineDoes) {
             fileText);
     EXPECT_EQ(fromInput.out, expected);
     EXPECT_NE(expected, engineTextArt(lines, styled, TextAlignment::Left, settings));
+}
+
+// --wrap breaks the words, a file and standard input alike: the art is the art of the text file
+// of the wrapped lines.
+TEST_F(CliRunTest, WrappedTextIsDrawnAsTheWrappedTextFile) {
+    const QStringList common = {QStringLiteral("--width"),  QStringLiteral("30"),
+                                QStringLiteral("--height"), QStringLiteral("8"),
+                                QStringLiteral("--align"),  QStringLiteral("right")};
+    const auto artOfFile = [&](const char* name, const QByteArray& text) {
+        const RunResult result =
+            run(common + QStringList{QStringLiteral("--text-file"), write(name, text)});
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        return result.out;
+    };
+    const QStringList wrap5 = {QStringLiteral("--wrap"), QStringLiteral("5")};
+    const QByteArray twoLines = artOfFile("deux.txt", "aaa\r\nbbb");
+    EXPECT_EQ(run(common + wrap5 + QStringList{QStringLiteral("aaa"), QStringLiteral("bbb")}).out,
+              twoLines);
+    EXPECT_NE(run(common + QStringList{QStringLiteral("aaa"), QStringLiteral("bbb")}).out,
+              twoLines);
+    const QByteArray text("un deux trois\nquatre");
+    const QByteArray wrapped = artOfFile("coupe.txt", "un\r\ndeux\r\ntrois\r\nquatre");
+    const QStringList wrap6 = {QStringLiteral("--wrap=6"), QStringLiteral("--text-file")};
+    EXPECT_EQ(run(common + wrap6 + QStringList{write("long.txt", text)}).out, wrapped);
+    EXPECT_EQ(run(common + wrap6 + QStringList{QStringLiteral("-")}, text).out, wrapped);
+}
+
+// --box-width draws the lines the text box of that width presents, for centred and right-aligned
+// text; the box never wraps left-aligned text.
+TEST_F(CliRunTest, BoxWidthDrawsTheLinesOfTheTextBox) {
+    const QStringList common = {QStringLiteral("--size"), QStringLiteral("200"),
+                                QStringLiteral("--box-width"), QStringLiteral("570")};
+    TextFont font;
+    font.pixelSize = 200;
+    const std::vector<QByteArray> word{"Scrivolt"};
+    HeldTextLines source(word);
+    TextBoxWrappedLines pieces(source, textBoxFont(font), textBoxViewportWidth(570));
+    QByteArray boxLines;
+    QByteArrayView piece;
+    int count = 0;
+    while (pieces.nextLine(piece)) {
+        boxLines += piece.toByteArray() + "\n";
+        ++count;
+    }
+    ASSERT_EQ(count, 2);
+    const QString file = write("zone.txt", boxLines);
+    for (const char* alignment : {"right", "center"}) {
+        const QStringList aligned = {QStringLiteral("--align"), QString::fromUtf8(alignment)};
+        const RunResult boxed = run(common + aligned + QStringList{QStringLiteral("Scrivolt")});
+        EXPECT_EQ(boxed.exitCode, 0) << boxed.err.toStdString();
+        EXPECT_EQ(boxed.out,
+                  run(aligned + QStringList{QStringLiteral("--size"), QStringLiteral("200"),
+                                            QStringLiteral("--text-file"), file})
+                      .out)
+            << alignment;
+    }
+    EXPECT_EQ(run(common + QStringList{QStringLiteral("Scrivolt")}).out,
+              run(QStringList{QStringLiteral("--size"), QStringLiteral("200"),
+                              QStringLiteral("Scrivolt")})
+                  .out);
 }
 
 // A raster without pixels leaves the grid white: every cell is inked unless --no-invert.
@@ -976,6 +1037,67 @@ TEST_F(CliRunTest, ThresholdSetsTheGreyFromWhichPixelsAreWhite) {
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_EQ(result.out, expected);
     }
+}
+
+// A dithered picture's art is the engine's dithering of the picture as Qt decodes it, whatever
+// path the file takes (a photo or a one-bit bitmap); the outline applies to a text as drawn.
+TEST_F(CliRunTest, DitherAndOutlineGiveTheEnginesArt) {
+    QImage ramp(60, 24, QImage::Format_RGB32);
+    for (int x = 0; x < ramp.width(); ++x) {
+        for (int y = 0; y < ramp.height(); ++y) {
+            ramp.setPixel(x, y, qRgb(x * 4, x * 4, 255 - y * 8));
+        }
+    }
+    QImage lines(64, 16, QImage::Format_Mono);
+    lines.setColorTable({kBlack, kWhite});
+    lines.fill(1);
+    for (int x = 0; x < lines.width(); x += 3) {
+        for (int y = 0; y < lines.height(); ++y) {
+            lines.setPixel(x, y, 0);
+        }
+    }
+    struct Case {
+        const char* name;
+        QImage picture;
+        const char* format;
+    };
+    const Case cases[] = {{"ramp.png", ramp, "png"},
+                          {"ramp.jpg", ramp, "jpeg"},
+                          {"lines.bmp", lines, "bmp"},
+                          {"lines.png", lines, "png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(c.picture.save(&buffer, c.format));
+        const QString path = write(c.name, bytes);
+        const RunResult result = run(argumentsOf({"--width", "30", "--height", "8", "--crlf",
+                                                  "--ansi", "--dither", "--outline", "--mask"}) +
+                                     QStringList{path});
+        QByteArray expected;
+        PickGenerator generator(0);
+        ConversionSettings settings;
+        settings.width = 30;
+        settings.height = 8;
+        settings.dither = true;
+        settings.outline = true;
+        BitmapToText(QImage(path), settings, generator,
+                     [&](const QByteArray& line) { expected.append(line).append("\r\n"); });
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, expected);
+    }
+    const RunResult text = run(argumentsOf({"--outline", "--no-invert", "--size", "40", "--width",
+                                            "50", "--height", "12", "--crlf", "--ansi", "Hi"}));
+    ConversionSettings settings;
+    settings.width = 50;
+    settings.height = 12;
+    settings.inverse = false;
+    settings.outline = true;
+    TextFont font;
+    font.pixelSize = 40;
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, engineTextArt({"Hi"}, font, TextAlignment::Left, settings));
 }
 
 // --- Files the run must not touch ----------------------------------------------------------------

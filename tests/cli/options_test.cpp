@@ -118,7 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                          [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 0); }},
                                      RunCase{
                                          "ThresholdDefault", argumentsOf({"x"}),
-                                         [](const CliOptions& o) { EXPECT_EQ(o.whiteFrom, 128); }},
+                                         [](const CliOptions& o) {
+                                             EXPECT_EQ(o.whiteFrom, 128);
+                                             EXPECT_FALSE(o.dither);
+                                             EXPECT_FALSE(o.outline);
+                                         }},
+                                     RunCase{"DitherAndOutline",
+                                             argumentsOf({"--dither", "--mask", "a.png", "b.gif",
+                                                          "--outline"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.dither);
+                                                 EXPECT_TRUE(o.outline);
+                                                 EXPECT_EQ(o.sourcePaths.size(), 2);
+                                             }},
+                                     RunCase{"OutlineOfAText", argumentsOf({"--outline", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_TRUE(o.outline);
+                                                 EXPECT_EQ(o.source, SourceKind::Words);
+                                             }},
                                      RunCase{"WidthAuto", argumentsOf({"--width", "auto", "x"}),
                                              [](const CliOptions& o) {
                                                  EXPECT_TRUE(o.widthAuto);
@@ -269,6 +286,17 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseRunTest,
                                              [](const CliOptions& o) {
                                                  EXPECT_EQ(o.alignment, TextAlignment::Center);
                                              }},
+                                     RunCase{"WrapAndBoxWidth",
+                                             argumentsOf({"--wrap", "1", "--box-width=570", "x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.wrapLength, 1);
+                                                 EXPECT_EQ(o.boxWidth, 570);
+                                             }},
+                                     RunCase{"NoWrapByDefault", argumentsOf({"x"}),
+                                             [](const CliOptions& o) {
+                                                 EXPECT_EQ(o.wrapLength, 0);
+                                                 EXPECT_EQ(o.boxWidth, 0);
+                                             }},
                                      RunCase{"Output", argumentsOf({"-o", "out.txt", "x"}),
                                              [](const CliOptions& o) {
                                                  EXPECT_EQ(o.outputPath, QStringLiteral("out.txt"));
@@ -378,6 +406,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "la valeur de --threshold doit être un entier de 0 à 255 : « 256 »"},
         ErrorCase{"ThresholdNegative", argumentsOf({"--threshold=-1", "x"}),
                   "la valeur de --threshold doit être un entier de 0 à 255 : « -1 »"},
+        ErrorCase{"DitherOfWords", argumentsOf({"--dither", "x"}),
+                  "--dither ne s'applique qu'aux images (--mask IMAGE)"},
+        ErrorCase{"DitherOfATextFile", argumentsOf({"--text-file", "a.txt", "--dither"}),
+                  "--dither ne s'applique qu'aux images (--mask IMAGE)"},
+        ErrorCase{"DitherOfStandardInputText", argumentsOf({"--dither"}),
+                  "--dither ne s'applique qu'aux images (--mask IMAGE)"},
+        ErrorCase{"DitherAndThreshold",
+                  argumentsOf({"--mask", "a.png", "--threshold", "128", "--dither"}),
+                  "--dither et --threshold ne vont pas ensemble : la diffusion d'erreur garde le "
+                  "gris moyen de chaque région, quel que soit le seuil"},
         ErrorCase{"HeightNeitherAutoNorInteger", argumentsOf({"--height", "Auto", "x"}),
                   "la valeur de --height doit être un entier de -2147483648 à 2147483647 : "
                   "« Auto »"},
@@ -406,6 +444,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "--output-dir ne peut nommer l'entrée standard"},
         ErrorCase{"AlignUnknown", argumentsOf({"--align", "middle", "x"}),
                   "la valeur de --align doit être left, center ou right : « middle »"},
+        ErrorCase{"WrapZero", argumentsOf({"--wrap", "0", "x"}),
+                  "la valeur de --wrap doit être un entier de 1 à 2147483647 : « 0 »"},
+        ErrorCase{"WrapNegative", argumentsOf({"--wrap=-3", "x"}),
+                  "la valeur de --wrap doit être un entier de 1 à 2147483647 : « -3 »"},
+        ErrorCase{"WrapNotANumber", argumentsOf({"--wrap", "dix", "x"}),
+                  "la valeur de --wrap doit être un entier de 1 à 2147483647 : « dix »"},
+        ErrorCase{"BoxWidthZero", argumentsOf({"--box-width", "0", "x"}),
+                  "la valeur de --box-width doit être un entier de 1 à 1000000 : « 0 »"},
+        ErrorCase{"BoxWidthTooLarge", argumentsOf({"--box-width", "1000001", "x"}),
+                  "la valeur de --box-width doit être un entier de 1 à 1000000 : « 1000001 »"},
         ErrorCase{"UnknownShortLetter", argumentsOf({"-q", "x"}), "option inconnue : « -q »"},
         ErrorCase{"UnknownLetterInACluster", argumentsOf({"-vq", "x"}),
                   "option inconnue : « -q » dans « -vq »"},

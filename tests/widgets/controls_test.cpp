@@ -25,6 +25,7 @@
 #include "engine/codepage.h"
 #include "engine/mask_picture.h"
 #include "engine/text_files.h"
+#include "engine/text_wrap.h"
 #include "ui/widgets/code_page_input.h"
 #include "ui/widgets/desktop.h"
 #include "ui/widgets/load_progress.h"
@@ -33,6 +34,7 @@
 #include "ui/widgets/spin_edit.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(scrivolt::TextAlignment)
 
 namespace {
 
@@ -231,6 +233,73 @@ private slots:
         memo->setPlainText(text);
         const std::vector<QByteArray> presented = memo->presentedLines();
         QCOMPARE(QList<QByteArray>(presented.begin(), presented.end()), lines);
+    }
+
+    // The engine breaks lines as the box lays them out when it wraps them: for its width and
+    // font, the pieces of each line are the box's presented lines.
+    void engineBreaksLinesAsTheBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("boxWidth");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<scrivolt::TextAlignment>("alignment");
+        const QString words = QStringLiteral(
+                                  "Le vif zéphyr jubile sur les kumquats du clown "
+                                  "gracieux. ")
+                                  .repeated(12);
+        const QString oneWord = QString(700, u'm');
+        const auto right = scrivolt::TextAlignment::Right;
+        QTest::newRow("words at the default width") << words << 570 << 11 << right;
+        QTest::newRow("words, narrow") << words << 120 << 11 << right;
+        QTest::newRow("words, centred, wide")
+            << words << 1100 << 11 << scrivolt::TextAlignment::Center;
+        QTest::newRow("words, left: no wrap")
+            << words << 300 << 11 << scrivolt::TextAlignment::Left;
+        QTest::newRow("one long word") << oneWord << 570 << 11 << right;
+        QTest::newRow("runs of spaces and tabs")
+            << QStringLiteral("a     b\t\t\tc d ").repeated(40) << 200 << 11 << right;
+        QTest::newRow("several lines, one empty")
+            << QStringLiteral("court\n\n") + words << 333 << 11 << right;
+        QTest::newRow("Scrivolt at 200 pixels")
+            << QStringLiteral("Scrivolt") << 570 << 200 << right;
+        QTest::newRow("Scrivolt at 200 pixels, wider")
+            << QStringLiteral("Scrivolt") << 1000 << 200 << right;
+        QTest::newRow("large words") << words << 570 << 48 << right;
+        QTest::newRow("narrower than a letter") << QStringLiteral("abc def") << 30 << 40 << right;
+    }
+
+    void engineBreaksLinesAsTheBox() {
+        QFETCH(QString, text);
+        QFETCH(int, boxWidth);
+        QFETCH(int, pixelSize);
+        QFETCH(scrivolt::TextAlignment, alignment);
+        scrivolt::TextFont font = memo->textFont();
+        font.pixelSize = pixelSize;
+        memo->setFont(scrivolt::textBoxFont(font));
+        memo->resize(boxWidth, memo->height());
+        memo->setAlignment(alignment);
+        memo->setPlainText(text);
+        const std::vector<QByteArray> presented = memo->presentedLines();
+        // The box's own chrome and margins, which the engine takes as constants.
+        QCOMPARE(memo->width() - memo->viewport()->width(), scrivolt::kTextBoxChromeWidth);
+        QCOMPARE(memo->document()->documentMargin(), qreal{scrivolt::kTextBoxDocumentMargin});
+
+        const QByteArray bytes = memo->textBytes();
+        scrivolt::CrLfTextLines source(bytes);
+        const int viewportWidth = alignment == scrivolt::TextAlignment::Left
+                                      ? 0
+                                      : scrivolt::textBoxViewportWidth(boxWidth);
+        scrivolt::TextBoxWrappedLines pieces(source, memo->font(), viewportWidth);
+        QList<QByteArray> broken;
+        QByteArrayView piece;
+        while (pieces.nextLine(piece)) {
+            broken.append(piece.toByteArray());
+        }
+        if (!broken.isEmpty() && broken.back().isEmpty()) {
+            broken.removeLast();
+        }
+        QVERIFY(broken.size() > 1 || alignment == scrivolt::TextAlignment::Left ||
+                boxWidth >= 1000);
+        QCOMPARE(broken, QList<QByteArray>(presented.begin(), presented.end()));
     }
 
     // A long text taken in pieces is the text taken at once: every break where it was, one

@@ -906,6 +906,42 @@ private slots:
         QVERIFY(form->mOutput->textBytes() != right);
     }
 
+    // A right-aligned word at 150 points, which the box wraps at the window's first size: the
+    // command line draws the box's lines with --box-width at the box's width, and the word on
+    // one line without it.
+    void boxWidthGivesTheWindowsArtOfWrappedLines() {
+        const int boxWidth = form->mText2Convert->width();
+        QCOMPARE(boxWidth, 570);
+        form->mText2Convert->setFont(QFont(QStringLiteral("Tahoma"), 150));
+        QTest::mouseClick(form->sbTextRight, Qt::LeftButton);
+        typeText(QStringLiteral("Scrivolt"));
+        QCOMPARE(form->mText2Convert->presentedLines().size(), std::size_t{2});
+        QTest::mouseClick(form->bbtnConvertText, Qt::LeftButton);
+        QVERIFY(form->pcMain->activePage() == form->tsOutput);
+        const QByteArray art = form->mOutput->textBytes();
+
+        const auto cli = [](const QStringList& arguments) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SCRIVOLT_CLI), arguments);
+            process.waitForFinished(60000);
+            return process.readAllStandardOutput();
+        };
+        const QStringList options{
+            QStringLiteral("--align"), QStringLiteral("right"),
+            QStringLiteral("--font"),  QStringLiteral("Tahoma"),
+            QStringLiteral("--size"),  QString::number(form->mText2Convert->textFont().pixelSize),
+            QStringLiteral("--crlf"),  QStringLiteral("--ansi")};
+        QCOMPARE(cli(options + QStringList{QStringLiteral("--box-width"), QString::number(boxWidth),
+                                           QStringLiteral("Scrivolt")}),
+                 art);
+        const QByteArray unwrapped = cli(options + QStringList{QStringLiteral("Scrivolt")});
+        QVERIFY(!unwrapped.isEmpty());
+        QVERIFY(unwrapped != art);
+    }
+
     // ---- Clipboard ----
 
     void copyPutsTheSavedCharactersAloneOnTheClipboard() {

@@ -1,0 +1,760 @@
+// SPDX-License-Identifier: MIT
+#include "engine/internal/gif_rows.h"
+
+#include <QList>
+#include <QRgb>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/internal/light_over_white.h"
+
+namespace scrivolt::internal {
+
+namespace {
+
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+// What Qt's reader gives an index past the colour table, and keeps of the transparent one's
+// colour: white, with no alpha.
+constexpr QRgb kQtTransparent = 0x00FFFFFF;
+
+constexpr int kLzwCodeLimit = 4096;  // codes of 12 bits at most
+constexpr int kLzwLongestCode = 12;
+// Qt's decoder stacks a code's pixels before it draws them, and stops past this many.
+constexpr int kQtStackLimit = 2 * kLzwCodeLimit;
+// Qt's reader reads the file in chunks of this many bytes: when its decoder stops inside the
+// last one, it keeps what it drew.
+constexpr std::int64_t kQtChunkBytes = 4096;
+
+[[noreturn]] void failLoading(PictureCause cause) {
+    throw EPictureLoadError(cause);
+}
+
+// A file read through a buffer of its own, from its start, knowing where it stands.
+class GifInput {
+public:
+    explicit GifInput(QFile& file) : mFile(file) {}
+
+    // False at the end of the file or on a read error.
+    bool read(uchar& byte) {
+        if (mAt == mEnd && !fill()) {
+            return false;
+        }
+        byte = mBuffer[mAt++];
+        return true;
+    }
+
+    bool read16(std::uint32_t& value) {
+        uchar low = 0;
+        uchar high = 0;
+        if (!read(low) || !read(high)) {
+            return false;
+        }
+        value = std::uint32_t{low} | std::uint32_t{high} << 8;
+        return true;
+    }
+
+    bool skip(std::int64_t count) {
+        const auto buffered = static_cast<std::int64_t>(mEnd - mAt);
+        if (count <= buffered) {
+            mAt += static_cast<std::size_t>(count);
+            return true;
+        }
+        const std::int64_t target = position() + count;
+        mStart = target;
+        mAt = 0;
+        mEnd = 0;
+        return target <= mFile.size() && mFile.seek(target);
+    }
+
+    // The offset in the file of the next byte.
+    std::int64_t position() const { return mStart + static_cast<std::int64_t>(mAt); }
+
+    std::int64_t fileSize() const { return mFile.size(); }
+
+private:
+    bool fill() {
+        mStart += static_cast<std::int64_t>(mEnd);
+        const qint64 got = mFile.read(reinterpret_cast<char*>(mBuffer.data()),
+                                      static_cast<qint64>(mBuffer.size()));
+        mAt = 0;
+        mEnd = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return mEnd > 0;
+    }
+
+    QFile& mFile;
+    std::array<uchar, 64 * 1024> mBuffer{};
+    std::int64_t mStart = 0;  // where mBuffer[0] lies in the file
+    std::size_t mAt = 0;
+    std::size_t mEnd = 0;
+};
+
+// Skips data sub-blocks up to their terminating empty block; false when the file ends first.
+bool skipSubBlocks(GifInput& input) {
+    uchar size = 0;
+    do {
+        if (!input.read(size) || !input.skip(size)) {
+            return false;
+        }
+    } while (size != 0);
+    return true;
+}
+
+bool skipColourTable(GifInput& input, uchar flags) {
+    return (flags & 0x80) == 0 || input.skip(std::int64_t{3} << ((flags & 0x07) + 1));
+}
+
+bool readColourTable(GifInput& input, uchar flags, QList<QRgb>& colours) {
+    const int count = 2 << (flags & 0x07);
+    for (int i = 0; i < count; ++i) {
+        std::array<uchar, 3> rgb{};
+        for (uchar& channel : rgb) {
+            if (!input.read(channel)) {
+                return false;
+            }
+        }
+        colours.append(qRgb(rgb[0], rgb[1], rgb[2]));
+    }
+    return true;
+}
+
+// The bytes of an image's data sub-blocks, one after the other.
+class GifData {
+public:
+    explicit GifData(GifInput& input) : mInput(input) {}
+
+    // False at the terminating empty block, or when the file ends first (then cut() is true).
+    bool read(uchar& byte) {
+        while (mLeft == 0) {
+            uchar size = 0;
+            if (mEnded || !mInput.read(size)) {
+                mCut = !mEnded;
+                return false;
+            }
+            mEnded = size == 0;
+            mLeft = size;
+        }
+        if (!mInput.read(byte)) {
+            mCut = true;
+            return false;
+        }
+        --mLeft;
+        return true;
+    }
+
+    bool cut() const { return mCut; }
+
+    // Where the last byte read lies in the file.
+    std::int64_t lastPosition() const { return mInput.position() - 1; }
+
+    // Skips what is left, up to the terminating block; false when the file ends first.
+    bool skipRest() {
+        if (mCut) {
+            return false;
+        }
+        return mEnded || (mInput.skip(mLeft) && skipSubBlocks(mInput));
+    }
+
+private:
+    GifInput& mInput;
+    int mLeft = 0;
+    bool mEnded = false;
+    bool mCut = false;
+};
+
+// What the file says before the first image's codes.
+struct GifLayout {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool interlaced = false;
+    int rootBits = 0;
+    int transparentIndex = -1;
+    int colourCount = 0;  // Qt's count of the colour table in use, present or not
+    bool hasTable = false;
+    QList<QRgb> table;  // the local table, or else the global one
+};
+
+// The colour Qt's reader gives a palette index of the first image.
+QRgb qtColourOf(const GifLayout& layout, int index) {
+    if (index > layout.colourCount) {
+        return kQtTransparent;
+    }
+    QRgb colour = 0;
+    if (layout.hasTable) {
+        colour = index < layout.table.size() ? layout.table[index] : kQtTransparent;
+    }
+    return index == layout.transparentIndex ? colour & kQtTransparent : colour;
+}
+
+// Whether each index is dark, as reduceToOneBit thresholds Qt's picture: opaque colours
+// (Format_RGB32) without a transparent index, with their alpha (Format_ARGB32) with one.
+std::array<uchar, 256> darkIndexes(const GifLayout& layout, int whiteFrom) {
+    std::array<uchar, 256> dark{};
+    for (int i = 0; i < 256; ++i) {
+        QRgb colour = qtColourOf(layout, i);
+        if (layout.transparentIndex < 0) {
+            colour |= kOpaqueBlack;
+        }
+        dark[static_cast<std::size_t>(i)] = isLightOverWhite(colour, whiteFrom) ? 0 : 1;
+    }
+    return dark;
+}
+
+enum class Reading { Taken, Declined };
+
+// An extension before the first image: a Graphic Control Extension sets the transparent index.
+// Qt reads the first block of a control or application extension whatever its size, where the
+// structure walk takes an empty one as the end: such extensions are left to Qt's path.
+Reading readExtension(GifInput& input, GifLayout& layout) {
+    uchar label = 0;
+    if (!input.read(label)) {
+        return Reading::Declined;
+    }
+    if (label == 0xF9 || label == 0xFF) {
+        uchar size = 0;
+        if (!input.read(size) || size == 0 || (label == 0xF9 && size < 4)) {
+            return Reading::Declined;
+        }
+        std::array<uchar, 4> control{};
+        for (int i = 0; i < size; ++i) {
+            uchar byte = 0;
+            if (!input.read(byte)) {
+                return Reading::Declined;
+            }
+            if (i < 4) {
+                control[static_cast<std::size_t>(i)] = byte;
+            }
+        }
+        if (label == 0xF9) {
+            layout.transparentIndex = (control[0] & 0x01) != 0 ? control[3] : -1;
+        }
+    }
+    return skipSubBlocks(input) ? Reading::Taken : Reading::Declined;
+}
+
+// The first image's descriptor, its table and code size; declined unless the image covers the
+// whole screen.
+Reading readImageDescriptor(GifInput& input, std::uint32_t screenWidth, std::uint32_t screenHeight,
+                            GifLayout& layout) {
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    uchar flags = 0;
+    if (!input.read16(left) || !input.read16(top) || !input.read16(width) ||
+        !input.read16(height) || !input.read(flags)) {
+        return Reading::Declined;
+    }
+    // Qt takes an empty screen as the image's extent.
+    const std::uint32_t screenW = screenWidth != 0 ? screenWidth : left + width;
+    const std::uint32_t screenH = screenHeight != 0 ? screenHeight : top + height;
+    if (left != 0 || top != 0 || width != screenW || height != screenH || width == 0 ||
+        height == 0) {
+        return Reading::Declined;
+    }
+    layout.width = width;
+    layout.height = height;
+    layout.interlaced = (flags & 0x40) != 0;
+    if (layout.interlaced && height < 5) {
+        return Reading::Declined;
+    }
+    if ((flags & 0x80) != 0) {
+        layout.table.clear();
+        layout.hasTable = true;
+        layout.colourCount = 2 << (flags & 0x07);
+        if (!readColourTable(input, flags, layout.table)) {
+            return Reading::Declined;
+        }
+    }
+    // A code size of 1 starts with a full table, where decoders disagree on when the codes
+    // widen (Qt's at the first code defined, the structure walk's never): left to Qt's path.
+    uchar rootBits = 0;
+    if (!input.read(rootBits) || rootBits < 2 || rootBits >= kLzwLongestCode) {
+        return Reading::Declined;
+    }
+    layout.rootBits = rootBits;
+    return Reading::Taken;
+}
+
+// Reads the header, the screen, its table and the blocks up to the first image's codes.
+std::optional<GifLayout> readLayout(GifInput& input) {
+    std::array<char, 6> signature{};
+    for (char& letter : signature) {
+        uchar byte = 0;
+        if (!input.read(byte)) {
+            return std::nullopt;
+        }
+        letter = static_cast<char>(byte);
+    }
+    const std::string_view version(signature.data(), signature.size());
+    if (version != "GIF87a" && version != "GIF89a") {
+        return std::nullopt;
+    }
+    std::uint32_t screenWidth = 0;
+    std::uint32_t screenHeight = 0;
+    uchar flags = 0;
+    if (!input.read16(screenWidth) || !input.read16(screenHeight) || !input.read(flags) ||
+        !input.skip(2)) {
+        return std::nullopt;
+    }
+    GifLayout layout;
+    layout.colourCount = 2 << (flags & 0x07);
+    layout.hasTable = (flags & 0x80) != 0;
+    if (layout.hasTable && !readColourTable(input, flags, layout.table)) {
+        return std::nullopt;
+    }
+    while (true) {
+        uchar block = 0;
+        if (!input.read(block)) {
+            return std::nullopt;
+        }
+        Reading reading = Reading::Declined;
+        if (block == 0x21) {
+            reading = readExtension(input, layout);
+        } else if (block == 0x2C) {
+            if (readImageDescriptor(input, screenWidth, screenHeight, layout) == Reading::Taken) {
+                return layout;
+            }
+        }
+        if (reading == Reading::Declined) {
+            return std::nullopt;
+        }
+    }
+}
+
+// The blocks after the first image, to the trailer, as the structure walk reads them.
+void walkBlocksAfterFirstImage(GifInput& input) {
+    while (true) {
+        uchar block = 0;
+        if (!input.read(block)) {
+            failLoading(PictureCause::Truncated);
+        }
+        if (block == 0x3B) {
+            return;
+        }
+        bool whole = false;
+        if (block == 0x21) {
+            whole = input.skip(1) && skipSubBlocks(input);
+        } else if (block == 0x2C) {
+            uchar flags = 0;
+            whole = input.skip(8) && input.read(flags) && skipColourTable(input, flags) &&
+                    input.skip(1) && skipSubBlocks(input);
+        } else {
+            failLoading(PictureCause::Invalid);
+        }
+        if (!whole) {
+            failLoading(PictureCause::Truncated);
+        }
+    }
+}
+
+// Packs flags (0 or 1 a pixel) into bits, most significant bit first: the product moves flag i
+// (byte i) to bit 7 - i of the top byte, each to a bit of its own.
+void packFlags(const uchar* flags, std::int64_t count, uchar* bits) {
+    const std::int64_t whole = count / 8;
+    for (std::int64_t i = 0; i < whole; ++i) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, flags + i * 8, sizeof eight);
+        if constexpr (std::endian::native == std::endian::big) {
+            eight = __builtin_bswap64(eight);
+        }
+        bits[i] = static_cast<uchar>((eight * 0x8040201008040201ull) >> 56);
+    }
+    uchar last = 0;
+    for (std::int64_t x = whole * 8; x < count; ++x) {
+        last = static_cast<uchar>(last | flags[x] << (7 - x % 8));
+    }
+    if (whole * 8 < count) {
+        bits[whole] = last;
+    }
+}
+
+class GifRows final : public PhotoRows {
+public:
+    GifRows(QFile& file, int whiteFrom)
+        : mInput(std::make_unique<GifInput>(file)), mWhiteFrom(whiteFrom) {}
+
+    // Reads the layout; false for a file left to Qt's path.
+    bool open() {
+        std::optional<GifLayout> layout = readLayout(*mInput);
+        if (!layout) {
+            return false;
+        }
+        mLayout = std::move(*layout);
+        if (mLayout.width * mLayout.height > kMaxPhotoPixels) {
+            failLoading(PictureCause::PhotoTooManyPixels);
+        }
+        mRowBytes = (mLayout.width + 31) / 32 * 4;
+        if (mLayout.interlaced && mRowBytes * mLayout.height > kMaxInterlacedPhotoBytes) {
+            failLoading(PictureCause::TooManyDecodedBytes);
+        }
+        mBandRows = std::clamp<std::int64_t>(kBandBytes / mRowBytes, 1, mLayout.height);
+        mData = std::make_unique<GifData>(*mInput);
+        startCodes(darkIndexes(mLayout, mWhiteFrom));
+        return true;
+    }
+
+    std::int64_t width() const override { return mLayout.width; }
+    std::int64_t height() const override { return mLayout.height; }
+    bool msbFirst() const override { return true; }
+    QRgb colour(int bit) const override { return bit == 0 ? kOpaqueWhite : kOpaqueBlack; }
+
+    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
+                          std::int64_t& step) override {
+        throwIfFailed();
+        if (y < mBandFirst || y >= height()) {
+            // The rows go in increasing order; a row already dropped cannot come back.
+            failLoading(PictureCause::Invalid);
+        }
+        if (y >= mBandFirst + mBandCount) {
+            whileDecoding([this, y] { fillBand(y); });
+        }
+        first = mBand.data() + (y - mBandFirst) * mRowBytes;
+        step = mRowBytes;
+        return std::min(count, mBandFirst + mBandCount - y);
+    }
+
+    void finish() override {
+        whileDecoding([this] {
+            if (mLayout.interlaced) {
+                decodeAllPassesOnce();
+            }
+            while (mNextRow < height()) {
+                nextRow(nullptr);
+            }
+            finishOnce();
+        });
+    }
+
+private:
+    static constexpr std::int64_t kBandBytes = std::int64_t{256} << 10;
+
+    void throwIfFailed() const {
+        if (mFailure) {
+            throw *mFailure;
+        }
+    }
+
+    // Once decoding has failed, every later call gives the same cause.
+    template <typename Work>
+    void whileDecoding(const Work& work) {
+        throwIfFailed();
+        try {
+            work();
+        } catch (const EPictureLoadError& error) {
+            mFailure = error;
+            throw;
+        }
+    }
+
+    void fillBand(std::int64_t y) {
+        if (mLayout.interlaced) {
+            // The whole picture is the band.
+            decodeAllPassesOnce();
+            mBandFirst = 0;
+            mBandCount = height();
+            return;
+        }
+        while (mNextRow < y) {
+            nextRow(nullptr);
+        }
+        mBandFirst = y;
+        mBandCount = std::min(mBandRows, height() - y);
+        mBand.assign(static_cast<std::size_t>(mBandCount * mRowBytes), 0);
+        for (std::int64_t i = 0; i < mBandCount; ++i) {
+            nextRow(mBand.data() + i * mRowBytes);
+        }
+        if (mNextRow == height()) {
+            finishOnce();
+        }
+    }
+
+    // The passes of an interlaced image, each row set in place in the whole picture.
+    void decodeAllPassesOnce() {
+        if (mPassesRead) {
+            return;
+        }
+        mPassesRead = true;
+        mBand.assign(static_cast<std::size_t>(mRowBytes * height()), 0);
+        constexpr std::array<std::array<int, 2>, 4> kPasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+        for (const auto& [start, stride] : kPasses) {
+            for (std::int64_t y = start; y < height(); y += stride) {
+                nextRow(mBand.data() + y * mRowBytes);
+            }
+        }
+        finishOnce();
+    }
+
+    void finishOnce() {
+        if (!mFinished) {
+            mFinished = true;
+            checkAfterLastPixel();
+        }
+    }
+
+    // ---- The codes of the first image, into rows of dark flags.
+
+    void startCodes(const std::array<uchar, 256>& dark) {
+        mClearCode = 1 << mLayout.rootBits;
+        for (int code = 0; code < mClearCode; ++code) {
+            const auto at = static_cast<std::size_t>(code);
+            // Qt's reader takes a root past 255 as its low byte.
+            mSuffix[at] = dark[at & 0xFF];
+            mFirst[at] = mSuffix[at];
+            mLength[at] = 1;
+        }
+        resetCodes();
+        mPixels.assign(static_cast<std::size_t>(width() + kLzwCodeLimit + 8), 0);
+    }
+
+    void resetCodes() {
+        mCodeBits = mLayout.rootBits + 1;
+        mNextCode = mClearCode + 2;
+        mPrevious = -1;
+    }
+
+    // Decodes the next row, into bits when given (mRowBytes bytes, zero on entry).
+    void nextRow(uchar* bits) {
+        while (mPending < width()) {
+            decodeCode();
+        }
+        if (bits != nullptr) {
+            packFlags(mPixels.data(), width(), bits);
+        }
+        ++mNextRow;
+        mPending -= width();
+        if (mNextRow < height()) {
+            std::memmove(mPixels.data(), mPixels.data() + width(),
+                         static_cast<std::size_t>(mPending));
+        }
+    }
+
+    int readCode() {
+        while (mBitCount < mCodeBits) {
+            uchar byte = 0;
+            if (!mData->read(byte)) {
+                // The file stops, or the data ends before the last pixel.
+                failLoading(PictureCause::Truncated);
+            }
+            mBits |= std::uint32_t{byte} << mBitCount;
+            mBitCount += 8;
+        }
+        const int code = static_cast<int>(mBits & ((1u << mCodeBits) - 1));
+        mBits >>= mCodeBits;
+        mBitCount -= mCodeBits;
+        return code;
+    }
+
+    // One code's pixels after those pending, as the structure walk checks them.
+    void decodeCode() {
+        const int code = readCode();
+        if (code == mClearCode) {
+            resetCodes();
+            return;
+        }
+        if (code == mClearCode + 1) {
+            failLoading(PictureCause::Truncated);  // the end, before the last pixel
+        }
+        uchar* out = mPixels.data() + mPending;
+        uchar first = 0;
+        if (code < mNextCode) {
+            writeString(code, out);
+            first = mFirst[static_cast<std::size_t>(code)];
+            mPending += mLength[static_cast<std::size_t>(code)];
+        } else if (code == mNextCode && mPrevious >= 0) {
+            // The previous string and its first pixel.
+            const auto previous = static_cast<std::size_t>(mPrevious);
+            writeString(mPrevious, out);
+            first = mFirst[previous];
+            out[mLength[previous]] = first;
+            mPending += mLength[previous] + 1;
+        } else {
+            failLoading(PictureCause::Invalid);
+        }
+        if (mPrevious >= 0 && mNextCode < kLzwCodeLimit) {
+            const auto next = static_cast<std::size_t>(mNextCode);
+            const auto previous = static_cast<std::size_t>(mPrevious);
+            mPrefix[next] = static_cast<std::uint16_t>(mPrevious);
+            mSuffix[next] = first;
+            mFirst[next] = mFirst[previous];
+            mLength[next] = static_cast<std::uint16_t>(mLength[previous] + 1);
+            ++mNextCode;
+            if (mNextCode == 1 << mCodeBits && mCodeBits < kLzwLongestCode) {
+                ++mCodeBits;
+            }
+        }
+        mPrevious = code;
+    }
+
+    // A code's string, written from its last pixel back to its first.
+    void writeString(int code, uchar* out) const {
+        auto at = static_cast<std::size_t>(code);
+        for (int i = mLength[at] - 1; i >= 0; --i) {
+            out[i] = mSuffix[at];
+            at = mPrefix[at];
+        }
+    }
+
+    // ---- After the last pixel.
+
+    // The structure walk skips the image's data after its last pixel, then reads the blocks to
+    // the trailer. Qt's decoder goes on through the codes there, and its reader fails when the
+    // decoder stops on one, unless the chunk it had read was the file's last.
+    void checkAfterLastPixel() {
+        const std::optional<std::int64_t> qtStop = runQtDecoderToDataEnd();
+        if (!mData->skipRest()) {
+            failLoading(PictureCause::Truncated);
+        }
+        walkBlocksAfterFirstImage(*mInput);
+        if (qtStop && (*qtStop / kQtChunkBytes + 1) * kQtChunkBytes < mInput->fileSize()) {
+            failLoading(PictureCause::Invalid);
+        }
+    }
+
+    // The codes left in the image's data, through the checks of Qt's decoder (whose table is
+    // the one built here until the last pixel): where in the file it stops, if it does.
+    std::optional<std::int64_t> runQtDecoderToDataEnd() {
+        QtDecoderState qt{mCodeBits, mNextCode, mPrevious < 0, mPrevious};
+        // Codes already whole in the bits held came with the last byte read.
+        std::int64_t at = mData->lastPosition();
+        while (true) {
+            while (mBitCount >= qt.codeBits) {
+                const int code = static_cast<int>(mBits & ((1u << qt.codeBits) - 1));
+                mBits >>= qt.codeBits;
+                mBitCount -= qt.codeBits;
+                const QtStep step = stepQtDecoder(qt, code);
+                if (step == QtStep::Stopped) {
+                    return at;
+                }
+                if (step == QtStep::Ended) {
+                    return std::nullopt;
+                }
+            }
+            uchar byte = 0;
+            if (!mData->read(byte)) {
+                return std::nullopt;
+            }
+            at = mData->lastPosition();
+            mBits |= std::uint32_t{byte} << mBitCount;
+            mBitCount += 8;
+        }
+    }
+
+    struct QtDecoderState {
+        int codeBits;
+        int nextCode;
+        bool needFirst;
+        int previous;
+    };
+
+    enum class QtStep { Going, Ended, Stopped };
+
+    // One code as Qt's decoder takes it: a code past the table repeats the previous one, and
+    // the decoder stops on a string that loops or runs past its stack.
+    QtStep stepQtDecoder(QtDecoderState& qt, int code) {
+        if (code == mClearCode) {
+            if (!qt.needFirst) {
+                qt.codeBits = mLayout.rootBits + 1;
+                qt.nextCode = mClearCode + 2;
+            }
+            qt.needFirst = true;
+            return QtStep::Going;
+        }
+        if (code == mClearCode + 1) {
+            return QtStep::Ended;
+        }
+        if (qt.needFirst) {
+            qt.previous = code;
+            qt.needFirst = false;
+            return QtStep::Going;
+        }
+        const int incoming = code;
+        int stacked = 0;
+        if (code >= qt.nextCode) {
+            ++stacked;
+            code = qt.previous;
+        }
+        while (code >= mClearCode + 2) {
+            if (code >= qt.nextCode) {
+                return QtStep::Stopped;
+            }
+            ++stacked;
+            const int prefix = mPrefix[static_cast<std::size_t>(code)];
+            if (code == prefix || stacked >= kQtStackLimit) {
+                return QtStep::Stopped;
+            }
+            code = prefix;
+        }
+        if (qt.nextCode < kLzwCodeLimit) {
+            mPrefix[static_cast<std::size_t>(qt.nextCode)] =
+                static_cast<std::uint16_t>(qt.previous);
+            ++qt.nextCode;
+            if (qt.nextCode >= 1 << qt.codeBits && qt.codeBits < kLzwLongestCode) {
+                ++qt.codeBits;
+            }
+        }
+        qt.previous = incoming;
+        return QtStep::Going;
+    }
+
+    std::unique_ptr<GifInput> mInput;
+    std::unique_ptr<GifData> mData;
+    GifLayout mLayout;
+    const int mWhiteFrom;
+    std::int64_t mRowBytes = 0;
+    std::int64_t mBandRows = 1;
+    std::vector<uchar> mBand;  // the band of rows read, or an interlaced image whole
+    std::int64_t mBandFirst = 0;
+    std::int64_t mBandCount = 0;
+    std::int64_t mNextRow = 0;
+    bool mPassesRead = false;
+    bool mFinished = false;
+    std::optional<EPictureLoadError> mFailure;  // why decoding stopped, if it did
+
+    // The code table: each code's last pixel (a dark flag), the code before it, its first pixel
+    // and its length.
+    std::array<uchar, kLzwCodeLimit> mSuffix{};
+    std::array<std::uint16_t, kLzwCodeLimit> mPrefix{};
+    std::array<uchar, kLzwCodeLimit> mFirst{};
+    std::array<std::uint16_t, kLzwCodeLimit> mLength{};
+    int mClearCode = 0;
+    int mCodeBits = 0;
+    int mNextCode = 0;
+    int mPrevious = -1;  // none after a clear code
+    std::uint32_t mBits = 0;
+    int mBitCount = 0;
+    // The flags of the row being decoded, then those of the rows after it that the last code
+    // gave.
+    std::vector<uchar> mPixels;
+    std::int64_t mPending = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PhotoRows> openGifRows(QFile& file, int whiteFrom) {
+    if (!file.seek(0)) {
+        failLoading(PictureCause::Invalid);
+    }
+    if (!file.peek(4).startsWith("GIF8")) {
+        return nullptr;
+    }
+    auto rows = std::make_unique<GifRows>(file, whiteFrom);
+    if (!rows->open()) {
+        if (!file.seek(0)) {
+            failLoading(PictureCause::Invalid);
+        }
+        return nullptr;
+    }
+    return rows;
+}
+
+}  // namespace scrivolt::internal
