@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "engine/codepage.h"
+#include "engine/internal/text_line_renderer.h"
 
 namespace scrivolt {
 
@@ -57,12 +58,9 @@ int textBoxViewportWidth(int boxWidth) {
 }
 
 QFont textBoxFont(const TextFont& font) {
-    QFont result(font.family);
-    result.setPixelSize(std::clamp(font.pixelSize, 1, kMaxFontPixelSize));
-    result.setBold(font.bold);
-    result.setItalic(font.italic);
-    result.setUnderline(font.underline);
-    result.setStrikeOut(font.strikeout);
+    // The drawing's font, hinted as the box's own font is.
+    QFont result = internal::makeRasterFont(font);
+    result.setHintingPreference(QFont::PreferDefaultHinting);
     return result;
 }
 

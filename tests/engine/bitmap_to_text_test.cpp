@@ -11,6 +11,7 @@
 #include "engine/internal/char_picker.h"
 #include "engine/internal/grid_mapping.h"
 #include "engine/internal/raster_source.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
@@ -19,31 +20,10 @@ using internal::CellSpan;
 using internal::mapCell;
 using internal::RasterSource;
 
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-constexpr QRgb kBlack = 0xFF000000u;
-
-ConversionSettings settingsFor(std::int32_t width, std::int32_t height, QByteArray chars = "#",
-                               bool inverse = true, PickMode mode = PickMode::InOrder) {
-    ConversionSettings settings;
-    settings.usableChars = std::move(chars);
-    settings.pickMode = mode;
-    settings.inverse = inverse;
-    settings.width = width;
-    settings.height = height;
-    return settings;
-}
-
-QByteArrayList convert(const QImage& source, const ConversionSettings& settings,
-                       PickGenerator& generator) {
-    QByteArrayList lines;
-    BitmapToText(source, settings, generator, [&](const QByteArray& line) { lines << line; });
-    return lines;
-}
-
-QByteArrayList convert(const QImage& source, const ConversionSettings& settings) {
-    PickGenerator generator;
-    return convert(source, settings, generator);
-}
+using test_art::convert;
+using test_art::kBlack;
+using test_art::kWhite;
+using test_art::settingsFor;
 
 // A one-bit picture drawn from rows of '#' (bit 1) and '.' (bit 0).
 QImage oneBitPicture(const std::vector<std::string>& rows, QList<QRgb> colours = {kBlack, kWhite},

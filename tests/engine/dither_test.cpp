@@ -15,6 +15,7 @@
 #include "engine/internal/grid_mapping.h"
 #include "engine/internal/light_over_white.h"
 #include "engine/internal/one_bit_rows.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
@@ -22,26 +23,15 @@ namespace {
 using internal::CellSpan;
 using internal::mapCell;
 
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-constexpr QRgb kBlack = 0xFF000000u;
+using test_art::convert;
+using test_art::kBlack;
+using test_art::kWhite;
 
 ConversionSettings ditherSettings(std::int32_t width, std::int32_t height, bool inverse = true,
                                   QByteArray chars = "AB") {
-    ConversionSettings settings;
-    settings.usableChars = std::move(chars);
-    settings.pickMode = PickMode::InOrder;
-    settings.inverse = inverse;
-    settings.width = width;
-    settings.height = height;
+    ConversionSettings settings = test_art::settingsFor(width, height, std::move(chars), inverse);
     settings.dither = true;
     return settings;
-}
-
-QByteArrayList convert(const QImage& source, const ConversionSettings& settings) {
-    PickGenerator generator;
-    QByteArrayList lines;
-    BitmapToText(source, settings, generator, [&](const QByteArray& line) { lines << line; });
-    return lines;
 }
 
 // A pixel's grey as the threshold rule sees it: the thresholds from 1 to 255 it reaches.

@@ -10,30 +10,20 @@
 #include "engine/bitmap_to_text.h"
 #include "engine/internal/char_picker.h"
 #include "engine/internal/raster_source.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-constexpr QRgb kBlack = 0xFF000000u;
+using test_art::convert;
+using test_art::kBlack;
+using test_art::kWhite;
 
 ConversionSettings outlineSettings(std::int32_t width, std::int32_t height, bool inverse,
                                    QByteArray chars = "#") {
-    ConversionSettings settings;
-    settings.usableChars = std::move(chars);
-    settings.pickMode = PickMode::InOrder;
-    settings.inverse = inverse;
-    settings.width = width;
-    settings.height = height;
+    ConversionSettings settings = test_art::settingsFor(width, height, std::move(chars), inverse);
     settings.outline = true;
     return settings;
-}
-
-QByteArrayList convert(const QImage& source, const ConversionSettings& settings) {
-    PickGenerator generator;
-    QByteArrayList lines;
-    BitmapToText(source, settings, generator, [&](const QByteArray& line) { lines << line; });
-    return lines;
 }
 
 // A one-bit picture of rows of '#' (black: shape) and '.' (white: ground).
