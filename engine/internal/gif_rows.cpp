@@ -16,6 +16,7 @@
 
 #include "engine/errors.h"
 #include "engine/internal/light_over_white.h"
+#include "engine/internal/streamed_rows.h"
 
 namespace scrivolt::internal {
 
@@ -275,10 +276,8 @@ Reading readImageDescriptor(GifInput& input, std::uint32_t screenWidth, std::uin
             return Reading::Declined;
         }
     }
-    // A code size of 1 starts with a full table, where decoders disagree on when the codes
-    // widen (Qt's at the first code defined, the structure walk's never): left to Qt's path.
     uchar rootBits = 0;
-    if (!input.read(rootBits) || rootBits < 2 || rootBits >= kLzwLongestCode) {
+    if (!input.read(rootBits) || rootBits < 1 || rootBits >= kLzwLongestCode) {
         return Reading::Declined;
     }
     layout.rootBits = rootBits;
@@ -378,7 +377,7 @@ void packFlags(const uchar* flags, std::int64_t count, uchar* bits) {
     }
 }
 
-class GifRows final : public PhotoRows {
+class GifRows final : public StreamedRows {
 public:
     GifRows(QFile& file, int whiteFrom)
         : mInput(std::make_unique<GifInput>(file)), mWhiteFrom(whiteFrom) {}
@@ -393,114 +392,34 @@ public:
         if (mLayout.width * mLayout.height > kMaxPhotoPixels) {
             failLoading(PictureCause::PhotoTooManyPixels);
         }
-        mRowBytes = (mLayout.width + 31) / 32 * 4;
-        if (mLayout.interlaced && mRowBytes * mLayout.height > kMaxInterlacedPhotoBytes) {
+        const std::int64_t rowBytes = (mLayout.width + 31) / 32 * 4;
+        if (mLayout.interlaced && rowBytes * mLayout.height > kMaxInterlacedPhotoBytes) {
             failLoading(PictureCause::TooManyDecodedBytes);
         }
-        mBandRows = std::clamp<std::int64_t>(kBandBytes / mRowBytes, 1, mLayout.height);
+        setLayout(mLayout.width, mLayout.height, kOpaqueWhite, kOpaqueBlack,
+                  mLayout.interlaced ? RowOrder::InPasses : RowOrder::InOrder);
         mData = std::make_unique<GifData>(*mInput);
         startCodes(darkIndexes(mLayout, mWhiteFrom));
         return true;
     }
 
-    std::int64_t width() const override { return mLayout.width; }
-    std::int64_t height() const override { return mLayout.height; }
-    bool msbFirst() const override { return true; }
-    QRgb colour(int bit) const override { return bit == 0 ? kOpaqueWhite : kOpaqueBlack; }
-
-    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
-                          std::int64_t& step) override {
-        throwIfFailed();
-        if (y < mBandFirst || y >= height()) {
-            // The rows go in increasing order; a row already dropped cannot come back.
-            failLoading(PictureCause::Invalid);
-        }
-        if (y >= mBandFirst + mBandCount) {
-            whileDecoding([this, y] { fillBand(y); });
-        }
-        first = mBand.data() + (y - mBandFirst) * mRowBytes;
-        step = mRowBytes;
-        return std::min(count, mBandFirst + mBandCount - y);
-    }
-
-    void finish() override {
-        whileDecoding([this] {
-            if (mLayout.interlaced) {
-                decodeAllPassesOnce();
-            }
-            while (mNextRow < height()) {
-                nextRow(nullptr);
-            }
-            finishOnce();
-        });
-    }
-
-private:
-    static constexpr std::int64_t kBandBytes = std::int64_t{256} << 10;
-
-    void throwIfFailed() const {
-        if (mFailure) {
-            throw *mFailure;
-        }
-    }
-
-    // Once decoding has failed, every later call gives the same cause.
-    template <typename Work>
-    void whileDecoding(const Work& work) {
-        throwIfFailed();
-        try {
-            work();
-        } catch (const EPictureLoadError& error) {
-            mFailure = error;
-            throw;
-        }
-    }
-
-    void fillBand(std::int64_t y) {
-        if (mLayout.interlaced) {
-            // The whole picture is the band.
-            decodeAllPassesOnce();
-            mBandFirst = 0;
-            mBandCount = height();
-            return;
-        }
-        while (mNextRow < y) {
-            nextRow(nullptr);
-        }
-        mBandFirst = y;
-        mBandCount = std::min(mBandRows, height() - y);
-        mBand.assign(static_cast<std::size_t>(mBandCount * mRowBytes), 0);
-        for (std::int64_t i = 0; i < mBandCount; ++i) {
-            nextRow(mBand.data() + i * mRowBytes);
-        }
-        if (mNextRow == height()) {
-            finishOnce();
-        }
-    }
+protected:
+    void decodeRow(uchar* bits) override { decodeNextRow(bits); }
+    void skipRow() override { decodeNextRow(nullptr); }
 
     // The passes of an interlaced image, each row set in place in the whole picture.
-    void decodeAllPassesOnce() {
-        if (mPassesRead) {
-            return;
-        }
-        mPassesRead = true;
-        mBand.assign(static_cast<std::size_t>(mRowBytes * height()), 0);
+    void decodeAllRows(uchar* picture, std::int64_t stride) override {
         constexpr std::array<std::array<int, 2>, 4> kPasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
-        for (const auto& [start, stride] : kPasses) {
-            for (std::int64_t y = start; y < height(); y += stride) {
-                nextRow(mBand.data() + y * mRowBytes);
+        for (const auto& [start, rowStep] : kPasses) {
+            for (std::int64_t y = start; y < height(); y += rowStep) {
+                decodeNextRow(picture + y * stride);
             }
         }
-        finishOnce();
     }
 
-    void finishOnce() {
-        if (!mFinished) {
-            mFinished = true;
-            checkAfterLastPixel();
-        }
-    }
+    void finishDecoding() override { checkAfterLastPixel(); }
 
+private:
     // ---- The codes of the first image, into rows of dark flags.
 
     void startCodes(const std::array<uchar, 256>& dark) {
@@ -522,17 +441,17 @@ private:
         mPrevious = -1;
     }
 
-    // Decodes the next row, into bits when given (mRowBytes bytes, zero on entry).
-    void nextRow(uchar* bits) {
+    // Decodes the next row, into bits when given.
+    void decodeNextRow(uchar* bits) {
         while (mPending < width()) {
             decodeCode();
         }
         if (bits != nullptr) {
             packFlags(mPixels.data(), width(), bits);
         }
-        ++mNextRow;
+        ++mRowsDecoded;
         mPending -= width();
-        if (mNextRow < height()) {
+        if (mRowsDecoded < height()) {
             std::memmove(mPixels.data(), mPixels.data() + width(),
                          static_cast<std::size_t>(mPending));
         }
@@ -588,7 +507,9 @@ private:
             mFirst[next] = mFirst[previous];
             mLength[next] = static_cast<std::uint16_t>(mLength[previous] + 1);
             ++mNextCode;
-            if (mNextCode == 1 << mCodeBits && mCodeBits < kLzwLongestCode) {
+            // Once the next code needs another bit: with a code size of 1, whose table starts
+            // full, at the first code defined.
+            if (mNextCode >= 1 << mCodeBits && mCodeBits < kLzwLongestCode) {
                 ++mCodeBits;
             }
         }
@@ -710,15 +631,7 @@ private:
     std::unique_ptr<GifData> mData;
     GifLayout mLayout;
     const int mWhiteFrom;
-    std::int64_t mRowBytes = 0;
-    std::int64_t mBandRows = 1;
-    std::vector<uchar> mBand;  // the band of rows read, or an interlaced image whole
-    std::int64_t mBandFirst = 0;
-    std::int64_t mBandCount = 0;
-    std::int64_t mNextRow = 0;
-    bool mPassesRead = false;
-    bool mFinished = false;
-    std::optional<EPictureLoadError> mFailure;  // why decoding stopped, if it did
+    std::int64_t mRowsDecoded = 0;
 
     // The code table: each code's last pixel (a dark flag), the code before it, its first pixel
     // and its length.

@@ -23,8 +23,10 @@ namespace scrivolt::internal {
 // not a GIF, a first image smaller than the screen or placed off its corner (Qt draws the
 // codes past such an image's end outside it), an interlaced image of fewer than five rows
 // (Qt's passes differ there), an extension whose first block is too short for what Qt reads
-// into it, a code size of 1 (decoders disagree on when its codes widen) or out of range, or a
-// file cut or broken before the first image's data: Qt's path gives those their cause.
+// into it, a code size out of range, or a file cut or broken before the first image's data:
+// Qt's path gives those their cause. A code size of 1 is read as Qt reads it: its codes widen
+// to 3 bits at the first code defined, the second after a clear (some decoders widen a code
+// sooner, and Qt reads what they write as cut).
 //
 // Throws EPictureLoadError with the causes the engine's structure walk gives the same file
 // (walkGif): "fichier tronqué" for a file that stops early or image data that ends before the

@@ -16,12 +16,12 @@
 #include <bit>
 #include <csetjmp>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/internal/light_over_white.h"
+#include "engine/internal/streamed_rows.h"
 
 namespace scrivolt::internal {
 
@@ -119,115 +119,6 @@ void thresholdColours(const QRgb* colours, std::int64_t width, bool opaque, int 
         });
     }
 }
-
-// The rows decoded one at a time, thresholded into a band of one-bit rows that the conversion
-// reads; rows it skips are decoded and dropped.
-class StreamedPhotoRows : public PhotoRows {
-public:
-    std::int64_t width() const final { return mWidth; }
-    std::int64_t height() const final { return mHeight; }
-    bool msbFirst() const final { return true; }
-    QRgb colour(int bit) const final { return mColours[bit == 0 ? 0 : 1]; }
-
-    std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
-                          std::int64_t& step) final {
-        throwIfFailed();
-        if (y < mBandFirst || y >= mHeight) {
-            // The rows go in increasing order; a row already dropped cannot come back.
-            failLoading(PictureCause::Invalid);
-        }
-        if (y >= mBandFirst + mBandCount) {
-            whileDecoding([this, y] { fillBand(y); });
-        }
-        first = mBand.data() + (y - mBandFirst) * mRowBytes;
-        step = mRowBytes;
-        return std::min(count, mBandFirst + mBandCount - y);
-    }
-
-    void finish() final {
-        whileDecoding([this] {
-            skipRowsBefore(mHeight);
-            finishOnce();
-        });
-    }
-
-protected:
-    void setLayout(std::int64_t width, std::int64_t height, QRgb colour0, QRgb colour1) {
-        mWidth = width;
-        mHeight = height;
-        mColours = {colour0, colour1};
-        mRowBytes = (width + 31) / 32 * 4;
-        mBandRows = std::clamp<std::int64_t>(kBandBytes / mRowBytes, 1, height);
-    }
-
-    // Decodes the next row into bits (mRowBytes bytes, all zero on entry).
-    virtual void decodeRow(uchar* bits) = 0;
-    virtual void skipRow() = 0;
-    // Reads the end of the data once every row has been decoded.
-    virtual void finishDecoding() = 0;
-
-private:
-    static constexpr std::int64_t kBandBytes = std::int64_t{256} << 10;
-
-    // Once the decoder has failed, it is left as it stopped (its band half made) and every
-    // later call gives the same cause.
-    void throwIfFailed() const {
-        if (mFailure) {
-            throw *mFailure;
-        }
-    }
-
-    template <typename Work>
-    void whileDecoding(const Work& work) {
-        throwIfFailed();
-        try {
-            work();
-        } catch (const EPictureLoadError& error) {
-            mFailure = error;
-            throw;
-        }
-    }
-
-    void skipRowsBefore(std::int64_t y) {
-        while (mNextRow < y) {
-            skipRow();
-            ++mNextRow;
-        }
-    }
-
-    void fillBand(std::int64_t y) {
-        skipRowsBefore(y);
-        mBandFirst = y;
-        mBandCount = std::min(mBandRows, mHeight - y);
-        mBand.assign(static_cast<std::size_t>(mBandCount * mRowBytes), 0);
-        for (std::int64_t i = 0; i < mBandCount; ++i) {
-            decodeRow(mBand.data() + i * mRowBytes);
-            ++mNextRow;
-        }
-        if (mNextRow == mHeight) {
-            finishOnce();
-        }
-    }
-
-    void finishOnce() {
-        if (!mFinished) {
-            mFinished = true;
-            finishDecoding();
-        }
-    }
-
-    std::int64_t mWidth = 0;
-    std::int64_t mHeight = 0;
-    std::array<QRgb, 2> mColours{kOpaqueWhite, kOpaqueBlack};
-    std::int64_t mRowBytes = 0;
-    std::int64_t mBandRows = 1;
-    std::vector<uchar> mBand;
-    std::int64_t mBandFirst = 0;
-    std::int64_t mBandCount = 0;
-    std::int64_t mNextRow = 0;
-    bool mFinished = false;
-    std::optional<EPictureLoadError> mFailure;  // why decoding stopped, if it did
-};
 
 // ---------------------------------------------------------------------------------------------
 // JPEG, through libjpeg with the settings Qt's reader leaves (its default quality keeps
@@ -438,7 +329,7 @@ private:
     int mMarker = 0;
 };
 
-class JpegRows final : public StreamedPhotoRows {
+class JpegRows final : public StreamedRows {
 public:
     JpegRows(QFile& file, int whiteFrom) : mFile(file), mWhiteFrom(whiteFrom) {}
 
@@ -699,7 +590,7 @@ enum class PngRowKind {
     Converted,  // 16 bits a channel: converted by Qt, as reduceToOneBit converts them
 };
 
-class PngRows final : public StreamedPhotoRows {
+class PngRows final : public StreamedRows {
 public:
     PngRows(QFile& file, int whiteFrom) : mWhiteFrom(whiteFrom) { mState.file = &file; }
 
@@ -752,34 +643,42 @@ public:
         mRowBytes = png_get_rowbytes(mPng, mInfo);
         mRow.resize(mRowBytes + kRowPaddingBytes);
         setLayout(png_get_image_width(mPng, mInfo), png_get_image_height(mPng, mInfo), colour0,
-                  colour1);
+                  colour1,
+                  mInterlace != PNG_INTERLACE_NONE ? RowOrder::InPasses : RowOrder::InOrder);
         mState.phase = PngPhase::Rows;
     }
 
 protected:
     void decodeRow(uchar* bits) override {
-        if (mInterlace != PNG_INTERLACE_NONE) {
-            decodeAllPassesOnce();
-            std::memcpy(bits, mWhole.data() + mWholeRow * mWholeStride,
-                        static_cast<std::size_t>(mWholeStride));
-            ++mWholeRow;
-            return;
-        }
         readRow();
         thresholdRow(width(), bits);
     }
 
     void skipRow() override {
-        if (mInterlace != PNG_INTERLACE_NONE) {
-            decodeAllPassesOnce();
-            ++mWholeRow;
-            return;
-        }
         readRow();
     }
 
+    // An interlaced picture's passes each hold pixels of rows all over the picture: each pass
+    // row is thresholded as a row of its own and its bits set in place in the whole picture.
+    void decodeAllRows(uchar* picture, std::int64_t stride) override {
+        const auto w = static_cast<png_uint_32>(width());
+        const auto h = static_cast<png_uint_32>(height());
+        std::vector<uchar> passBits(static_cast<std::size_t>(stride));
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(w, pass);
+            const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
+            // libpng skips an empty pass.
+            for (png_uint_32 row = 0; columns != 0 && row < rows; ++row) {
+                readRow();
+                std::fill(passBits.begin(), passBits.end(), uchar{0});
+                thresholdRow(columns, passBits.data());
+                spreadPassRow(pass, columns, passBits.data(), stride,
+                              picture + std::int64_t{PNG_ROW_FROM_PASS_ROW(row, pass)} * stride);
+            }
+        }
+    }
+
     void finishDecoding() override {
-        std::vector<uchar>().swap(mWhole);  // every row given
         mState.phase = PngPhase::End;
         // With the info, libpng reads each chunk left (without, it only checks their checksums):
         // a critical chunk it does not know is refused, as in Qt's reader.
@@ -825,39 +724,12 @@ private:
         }
     }
 
-    // An interlaced picture's passes each hold pixels of rows all over the picture: they are
-    // read at the first row, each pass row thresholded as a row of its own and its bits set in
-    // place in the whole picture, one bit a pixel.
-    void decodeAllPassesOnce() {
-        if (mPassesRead) {
-            return;
-        }
-        mPassesRead = true;
-        const auto w = static_cast<png_uint_32>(width());
-        const auto h = static_cast<png_uint_32>(height());
-        mWholeStride = (width() + 7) / 8;
-        mWhole.assign(static_cast<std::size_t>(mWholeStride * height()), 0);
-        std::vector<uchar> passBits(static_cast<std::size_t>(mWholeStride));
-        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
-            const png_uint_32 columns = PNG_PASS_COLS(w, pass);
-            const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
-            // libpng skips an empty pass.
-            for (png_uint_32 row = 0; columns != 0 && row < rows; ++row) {
-                readRow();
-                std::fill(passBits.begin(), passBits.end(), uchar{0});
-                thresholdRow(columns, passBits.data());
-                spreadPassRow(
-                    pass, columns, passBits.data(),
-                    mWhole.data() + std::int64_t{PNG_ROW_FROM_PASS_ROW(row, pass)} * mWholeStride);
-            }
-        }
-    }
-
     // Sets the bits of a pass row at their columns of the picture's row. The last pass holds
     // whole rows (half the pixels): their bytes are taken as they are.
-    void spreadPassRow(int pass, png_uint_32 columns, const uchar* passBits, uchar* out) const {
+    static void spreadPassRow(int pass, png_uint_32 columns, const uchar* passBits,
+                              std::int64_t rowBytes, uchar* out) {
         if (PNG_PASS_START_COL(pass) == 0 && PNG_PASS_COL_SHIFT(pass) == 0) {
-            for (std::int64_t i = 0; i < mWholeStride; ++i) {
+            for (std::int64_t i = 0; i < rowBytes; ++i) {
                 out[i] = static_cast<uchar>(out[i] | passBits[i]);
             }
             return;
@@ -1072,11 +944,6 @@ private:
     std::size_t mRowBytes = 0;
     std::vector<uchar> mRow;       // a row as libpng gives it, then padding
     std::vector<QRgb> mConverted;  // a row converted by Qt, then padding
-    // An interlaced picture, one bit a pixel, most significant first, and the next row to give.
-    bool mPassesRead = false;
-    std::vector<uchar> mWhole;
-    std::int64_t mWholeStride = 0;
-    std::int64_t mWholeRow = 0;
 };
 
 bool startsAsJpeg(QFile& file) {

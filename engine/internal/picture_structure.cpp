@@ -154,11 +154,13 @@ Structure walkImageData(ByteStream& stream, std::int64_t pixelsWanted) {
         } else {
             return Structure::Invalid;
         }
+        // The codes widen once the next code needs another bit, as Qt's decoder widens them.
+        // With a code size of 1 the table starts full: the first code defined widens them.
         if (previous >= 0 && nextCode < kLzwCodeLimit) {
             lengths[static_cast<std::size_t>(nextCode)] =
                 static_cast<std::uint16_t>(lengths[static_cast<std::size_t>(previous)] + 1);
             ++nextCode;
-            if (nextCode == 1 << codeBits && codeBits < kLzwLongestCode) {
+            if (nextCode >= 1 << codeBits && codeBits < kLzwLongestCode) {
                 ++codeBits;
             }
         }

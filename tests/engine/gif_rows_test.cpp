@@ -93,15 +93,18 @@ private:
 };
 
 // The codes of the pixels. The decoder defines a code with each code after the first, one
-// behind the encoder, so a code is as wide as the encoder's next code needs.
+// behind the encoder, so a code is as wide as the encoder's next code needs; but Qt's decoder
+// widens only as it defines a code, so with a code size of 1 (whose table starts full) the
+// second code after a clear is as wide as the first, and is a root code: the string the first
+// code defined does not fit in it. (Other decoders widen there; such files are cut for Qt.)
 QByteArray encodePixels(const std::vector<int>& pixels, const GifLayout& layout) {
     const int clear = 1 << layout.rootBits;
     CodeWriter writer;
     int next = clear + 2;
     std::unordered_map<std::uint32_t, int> table;
-    const auto width = [&next, &layout] {
+    const auto width = [&next, clear, &layout] {
         int bits = layout.rootBits + 1;
-        while (next > (1 << bits) && bits < 12) {
+        while (next >= clear + 4 && next > (1 << bits) && bits < 12) {
             ++bits;
         }
         return bits;
@@ -125,7 +128,8 @@ QByteArray encodePixels(const std::vector<int>& pixels, const GifLayout& layout)
     for (std::size_t i = 1; i < count; ++i) {
         const int pixel = pixels[i];
         const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 12 | pixel;
-        if (const auto found = table.find(key); layout.compressed && found != table.end()) {
+        if (const auto found = table.find(key);
+            layout.compressed && found != table.end() && found->second < 1 << width()) {
             prefix = found->second;
             continue;
         }
@@ -374,6 +378,18 @@ std::vector<PictureCase> comparedPictures() {
         gifCase("interlaced_five_rows", [](GifLayout& l) { l.interlaced = true, l.height = 5; }),
         gifCase("clear_codes_mid_stream",
                 [](GifLayout& l) { l.compressed = false, l.clearEvery = 37; }),
+        // Codes of 2 bits until the first code defined after each clear, then wider (seed 9:
+        // one colour light, one dark at 128).
+        gifCase("code_size_1_clear_codes_mid_stream",
+                [](GifLayout& l) {
+                    l.rootBits = 1, l.globalBits = 1, l.indexLimit = 2, l.compressed = false,
+                    l.clearEvery = 5, l.seed = 9;
+                }),
+        gifCase("code_size_1_table_filled_again",
+                [](GifLayout& l) {
+                    l.rootBits = 1, l.globalBits = 1, l.indexLimit = 2, l.width = 400,
+                    l.height = 300, l.seed = 9;
+                }),
         // Past 4096 codes the table is full: the encoder clears it.
         gifCase("table_filled_again", [](GifLayout& l) { l.width = 211, l.height = 190; }),
         gifCase("one_by_one", [](GifLayout& l) { l.width = 1, l.height = 1; }),
@@ -391,7 +407,7 @@ std::vector<PictureCase> comparedPictures() {
         {"data_interlaced", [] { return dataFile("plasma-7-interlaced.gif"); }},
         {"data_transparent", [] { return dataFile("disc-transparent.gif"); }},
     };
-    for (int bits = 2; bits <= 8; ++bits) {
+    for (int bits = 1; bits <= 8; ++bits) {
         pictures.push_back(gifCase("code_size_" + std::to_string(bits), [bits](GifLayout& l) {
             l.rootBits = bits, l.globalBits = bits, l.indexLimit = 1 << bits, l.seed = 10 + bits;
         }));
@@ -433,10 +449,6 @@ TEST_F(GifRowsTest, LeavesWhatItWouldNotDrawAsQtToQtsPath) {
              QByteArray bytes = makeGif(GifLayout{});
              return bytes.insert(13 + 3 * 256, QByteArray("\x21\xF9\x00", 3));
          }()},
-        // Its codes widen at the first code defined for Qt's reader, never for the walk.
-        {"code_size_1", makeGif(layoutWith([](GifLayout& l) {
-             l.rootBits = 1, l.globalBits = 1, l.indexLimit = 2;
-         }))},
         {"jpeg", QByteArray("\xFF\xD8\xFF\xE0", 4)},
         {"header_cut", QByteArray("GIF89a\x10", 7)},
         {"gif_without_image", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)},

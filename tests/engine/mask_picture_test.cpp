@@ -742,6 +742,14 @@ QByteArray encoded(const char* kind) {
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
     }
+    if (std::strcmp(kind, "gif_code_size_1") == 0) {
+        // A two-colour GIF of 24 x 16 pixels (a disc and a bar) of LZW code size 1: its codes
+        // start at 2 bits and widen to 3 at the first code defined, as Qt's decoder reads them.
+        return QByteArray::fromHex(
+            "47494638396118001000800000ffffff0000002c0000000018001000000134427d84d84877d6de2c"
+            "7146792cc44b33aef32a30114b05354e74fbd85525e1397bc57844d8ccddf19ced274be92821e1f1"
+            "661800003b");
+    }
     if (std::strcmp(kind, "svg") == 0) {
         return QByteArrayLiteral(
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
@@ -781,8 +789,8 @@ TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureTest,
-                         ::testing::Values("png", "jpg", "gif", "bmp", "ppm", "pgm", "pbm", "xpm",
-                                           "xbm", "ico", "svg"),
+                         ::testing::Values("png", "jpg", "gif", "gif_code_size_1", "bmp", "ppm",
+                                           "pgm", "pbm", "xpm", "xbm", "ico", "svg"),
                          [](const auto& row) { return std::string(row.param); });
 
 // CRC-32 of a PNG chunk's type and data.
