@@ -25,8 +25,10 @@ using internal::CellSpan;
 
 constexpr QRgb kMissingColour = 0xFF000000u;  // a colour the one-bit colour table lacks
 
+// A colour is white when, drawn over white, it is white: pure white at any opacity, or any
+// colour fully transparent.
 bool isWhite(QRgb colour) {
-    return (colour & 0xFFFFFFu) == 0xFFFFFFu;
+    return (colour & 0xFFFFFFu) == 0xFFFFFFu || qAlpha(colour) == 0;
 }
 
 // The part every conversion shares: the grid checks, the empty lines, the outline and the
@@ -417,7 +419,7 @@ template <bool MsbFirst>
 void convertOneBitRows(internal::OneBitRows& source, BandBits& band, LineWriter& writer) {
     const bool whiteIfNone = isWhite(source.colour(0));
     const bool whiteIfAll = isWhite(source.colour(1));
-    const bool whiteIfMixed = isWhite(source.colour(0) & source.colour(1));
+    const bool whiteIfMixed = whiteIfNone && whiteIfAll;
     const std::int64_t width = writer.width();
     AxisWalker rows(source.height(), writer.height());
     CellSpan lastRows{-1, -1};

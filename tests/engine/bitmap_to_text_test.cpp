@@ -134,6 +134,13 @@ TEST(BitmapToText, OneBitCellIsTheAndOfItsPixelColours) {
     const QList<QRgb> tints = {kWhite, 0xFFFFFF00u};
     EXPECT_EQ(convert(oneBitPicture({"..#.", "..#."}, tints), settingsFor(2, 1)),
               QByteArrayList{"# "});
+    // A colour drawn over white is white when it is transparent: a transparent entry makes
+    // white cells, and a block mixing it with black is not white.
+    const QList<QRgb> transparentAndBlack = {0x00000000u, kBlack};
+    EXPECT_EQ(convert(oneBitPicture({"..#.", "..#."}, transparentAndBlack), settingsFor(2, 1)),
+              QByteArrayList{"# "});
+    EXPECT_EQ(convert(oneBitPicture({"..##", "..##"}, {kBlack, 0x80FFFFFFu}), settingsFor(2, 1)),
+              QByteArrayList{" #"});
     // Rows of exactly two words: each cell takes its own word only, the last one included.
     const std::string black(64, '.');
     const std::string white(64, '#');
