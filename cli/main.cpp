@@ -33,6 +33,7 @@
 #include "engine/file_identity.h"
 #include "engine/mask_picture.h"
 #include "engine/picker.h"
+#include "engine/picture_frames.h"
 #include "engine/text_files.h"
 #include "engine/text_raster.h"
 #include "engine/text_wrap.h"
@@ -152,7 +153,8 @@ struct Art {
     QByteArray bytes;
     std::int64_t emptyLines = 0;
     QByteArray lineEnd;
-    Message note;  // the source's and the grid's sizes, for --verbose
+    Message note;       // the source's and the grid's sizes, for --verbose
+    Message frameNote;  // the frame converted and the picture's frames, for --verbose
 };
 
 // The width both automatic sides fit: the terminal's when standard output is one, else
@@ -166,6 +168,25 @@ std::int32_t terminalWidth() {
     bool ok = false;
     const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
     return ok && columns > 0 ? columns : 80;
+}
+
+// The rows both automatic sides fit when the art goes to a terminal: its rows (else $LINES),
+// less the one the prompt takes after the art, so that the art's first row stays in sight;
+// no bound when standard output is not a terminal.
+std::int32_t terminalRows() {
+    if (::isatty(STDOUT_FILENO) != 1) {
+        return 0;
+    }
+    winsize size{};
+    int rows = 0;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+        rows = size.ws_row;
+    } else {
+        bool ok = false;
+        const int lines = qEnvironmentVariableIntValue("LINES", &ok);
+        rows = ok && lines > 0 ? lines : 0;
+    }
+    return rows > 1 ? rows - 1 : rows;
 }
 
 // Makes the application object the first time a source needs fonts: a picture needs none
@@ -190,14 +211,34 @@ private:
     std::unique_ptr<QGuiApplication> mApplication;
 };
 
-// Converts a picture file, with the application object when it may draw text.
+// What the runs of one source know of its picture's frames: the reader kept from one frame to
+// the next (--frame all), standard input's copy, and the count once it is read.
+struct FrameContext {
+    PictureFrames frames;
+    std::optional<StreamedPicture> standardInput;
+    std::int64_t count = 0;  // 0: not counted
+};
+
+// Converts a picture file (its frame, with --frame), with the application object when it may
+// draw text. The frames are counted for --frame and --verbose.
 void convertPictureFile(const QString& path, const CliOptions& options,
                         const ConversionSettings& settings, PickGenerator& generator,
-                        const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
+                        const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui,
+                        FrameContext& context) {
+    if ((options.frame > 0 || options.verbose) && context.count == 0) {
+        context.count = countPictureFrames(path);
+    }
+    if (options.frame > context.count && options.frame > 0) {
+        throw ERefused(Message(Text::FramePastLast)
+                           .arg(inputName(options.sourcePath))
+                           .arg(options.frame)
+                           .arg(context.count));
+    }
     if (pictureMayDrawText(path)) {
         gui.make();
     }
-    PictureFileToArt(path, options.whiteFrom, settings, generator, sink, fitter);
+    context.frames.frameToArt(path, std::max<std::int64_t>(options.frame, 1), options.whiteFrom,
+                              settings, generator, sink, fitter);
 }
 
 // Draws the text's lines as --wrap breaks them, then as the window's text box of --box-width
@@ -220,16 +261,18 @@ void convertTextLines(TextLineSource& lines, const CliOptions& options,
 
 // Converts the source the options name, giving its lines to the sink.
 void convertSource(const CliOptions& options, const ConversionSettings& settings,
-                   const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui) {
+                   const LineSink& sink, const GridFitter& fitter, TGuiOnDemand& gui,
+                   FrameContext& context) {
     PickGenerator& generator = processPickGenerator();
     generator.setPickSeed(options.seed);
     if (options.source == SourceKind::Mask) {
-        if (options.sourcePath == u"-") {
-            const StreamedPicture picture = readStandardInputPicture();
-            convertPictureFile(picture.filePath(), options, settings, generator, sink, fitter, gui);
-        } else {
-            convertPictureFile(options.sourcePath, options, settings, generator, sink, fitter, gui);
+        // Standard input is read once, whatever number of its frames are converted.
+        if (options.sourcePath == u"-" && !context.standardInput) {
+            context.standardInput.emplace(readStandardInputPicture());
         }
+        const QString path =
+            options.sourcePath == u"-" ? context.standardInput->filePath() : options.sourcePath;
+        convertPictureFile(path, options, settings, generator, sink, fitter, gui, context);
         return;
     }
     gui.make();
@@ -269,9 +312,10 @@ struct ArtInTheMaking {
 
 // Once the source's size is known: the sides left to its aspect, then room for the art.
 GridFitter fitterOf(const CliOptions& options, ArtInTheMaking& made) {
+    // The terminal's rows bound the art only when it is written there.
     const GridFit fit{options.widthAuto,
                       options.heightAuto || (options.widthAuto && !options.heightGiven),
-                      options.cellRatio, terminalWidth()};
+                      options.cellRatio, terminalWidth(), options.outputPath ? 0 : terminalRows()};
     return [fit, &made](std::int64_t sourceWidth, std::int64_t sourceHeight,
                         ConversionSettings& fitted) {
         fitGrid(fit, sourceWidth, sourceHeight, fitted);
@@ -312,7 +356,7 @@ LineSink sinkOf(const ArtFormatRow& format, const std::array<QByteArray, 256>& t
     };
 }
 
-Art convert(const CliOptions& options, TGuiOnDemand& gui) {
+Art convert(const CliOptions& options, TGuiOnDemand& gui, FrameContext& context) {
     const ConversionSettings settings = conversionSettings(options);
     const std::array<QByteArray, 256> translation = makeByteTranslation(options.ansi);
     const ArtFormatRow& format = artFormatRow(chosenFormat(options));
@@ -322,7 +366,13 @@ Art convert(const CliOptions& options, TGuiOnDemand& gui) {
         gui.make();
     }
     convertSource(options, settings, sinkOf(format, translation, made), fitterOf(options, made),
-                  gui);
+                  gui, context);
+    // A picture of several frames, or one whose frame is chosen, says which was converted.
+    if (context.count > 1 || (options.frame > 0 && context.count > 0)) {
+        made.art.frameNote = Message(Text::VerboseFrame)
+                                 .arg(std::max<std::int64_t>(options.frame, 1))
+                                 .arg(context.count);
+    }
     if (format.exportArt != nullptr) {
         made.art.bytes = format.exportArt(made.lines, options.pngStyle);
     }
@@ -374,13 +424,46 @@ void printStandardOutputFailure(int systemError, Language language) {
 
 // A regular file (or a new one) is replaced only once every byte is on disk; an existing
 // device or pipe is written in place.
-SaveResult writeOutputFile(const QString& path, const Art& art) {
-    return saveTextFile(path, [&art](QIODevice& file) {
+// A descriptor named by the output (held since before the capture of standard error) is
+// written as it stands.
+SaveResult writeOutputFile(const QString& path, std::optional<int> descriptor, const Art& art) {
+    const TextWriter writeText = [&art](QIODevice& file) {
         return writeArt(art, [&file](QByteArrayView bytes) {
             return file.write(bytes.data(), bytes.size()) == bytes.size();
         });
-    });
+    };
+    return descriptor ? saveToDescriptor(*descriptor, writeText) : saveTextFile(path, writeText);
 }
+
+// An output naming one of the program's own descriptors (/dev/stdout, /dev/stderr, /dev/fd/N,
+// a link to one): 1 is standard output, written as with "-o -"; another is held from before
+// standard error is captured, so that 2 is the user's standard error, and a number the shell
+// gave no file stays closed (-1) rather than reach one the program opened itself.
+struct DescriptorOutput {
+    bool standardOutput = false;
+    bool otherDescriptor = false;
+    int held = -1;
+
+    explicit DescriptorOutput(const std::optional<QString>& outputPath) {
+        const int named = outputPath ? processDescriptorNamed(*outputPath) : -1;
+        standardOutput = named == STDOUT_FILENO;
+        otherDescriptor = named >= 0 && !standardOutput;
+        if (otherDescriptor) {
+            held = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+        }
+    }
+    ~DescriptorOutput() {
+        if (held >= 0) {
+            ::close(held);
+        }
+    }
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+    std::optional<int> descriptor() const {
+        return otherDescriptor ? std::optional(held) : std::nullopt;
+    }
+};
 
 // Qt's own notes about the environment (in English, such as a missing runtime folder) would
 // mix with the art's error messages: only its critical messages reach standard error.
@@ -415,9 +498,10 @@ enum class RunOutcome {
 };
 
 // Converts the source, or says why it gave no art.
-std::optional<Message> convertOrSayWhy(const CliOptions& options, TGuiOnDemand& gui, Art& output) {
+std::optional<Message> convertOrSayWhy(const CliOptions& options, TGuiOnDemand& gui,
+                                       FrameContext& context, Art& output) {
     try {
-        output = convert(options, gui);
+        output = convert(options, gui, context);
     } catch (const ERefused& error) {
         return error.message();
     } catch (const EPictureLoadError& error) {
@@ -440,9 +524,11 @@ std::optional<Message> convertOrSayWhy(const CliOptions& options, TGuiOnDemand& 
 
 // Converts one source and writes its art; on standard output, separator comes first.
 RunOutcome run(const CliOptions& options, Language language, TGuiOnDemand& gui,
-               TStandardErrorCapture& capture, const QByteArray& separator = {}) {
+               TStandardErrorCapture& capture, FrameContext& context,
+               const QByteArray& separator = {},
+               std::optional<int> outputDescriptor = std::nullopt) {
     Art output;
-    const std::optional<Message> failure = convertOrSayWhy(options, gui, output);
+    const std::optional<Message> failure = convertOrSayWhy(options, gui, context, output);
     // The libraries' own lines about this source come before the program's.
     capture.forwardCaptured();
     if (failure) {
@@ -451,6 +537,9 @@ RunOutcome run(const CliOptions& options, Language language, TGuiOnDemand& gui,
     }
     if (options.verbose && !output.note.isEmpty()) {
         printError(output.note, language);
+    }
+    if (options.verbose && !output.frameNote.isEmpty()) {
+        printError(output.frameNote, language);
     }
 
     if (!options.outputPath) {
@@ -463,7 +552,7 @@ RunOutcome run(const CliOptions& options, Language language, TGuiOnDemand& gui,
         }
         return RunOutcome::Written;
     }
-    const SaveResult saved = writeOutputFile(*options.outputPath, output);
+    const SaveResult saved = writeOutputFile(*options.outputPath, outputDescriptor, output);
     if (!saved) {
         // The system's reason says why: "c'est un dossier", "plus de place sur le disque"...
         printError(Message(Text::CannotWrite)
@@ -475,11 +564,29 @@ RunOutcome run(const CliOptions& options, Language language, TGuiOnDemand& gui,
     return RunOutcome::Written;
 }
 
-// Where each source's art goes: its file in the output folder, or none for standard output.
+// Where each source's art goes: its file in the output folder, or none for standard output;
+// with --frame all and --output-dir, a file for each frame (DIR/NAME-1.EXT, DIR/NAME-2.EXT...).
 struct PlannedRun {
     QString source;
     std::optional<QString> target;
+    QStringList frameTargets;
 };
+
+// The files of a picture's frames in the folder, one for each frame it has; the first only
+// when they cannot be counted (its run then says why).
+QStringList frameTargetsOf(const QString& source, const QString& folder, const QString& extension) {
+    std::int64_t count = 1;
+    try {
+        count = countPictureFrames(source);
+    } catch (const EPictureLoadError&) {
+    }
+    const QString base = QDir(folder).filePath(QFileInfo(source).completeBaseName());
+    QStringList targets;
+    for (std::int64_t frame = 1; frame <= count; ++frame) {
+        targets.append(base + u'-' + QString::number(frame) + extension);
+    }
+    return targets;
+}
 
 // The runs of a batch, each target planned before anything is written: a target that is one
 // of the sources (under any spelling, link or hard link) refuses the whole run, as nothing
@@ -515,40 +622,96 @@ bool planRuns(const CliOptions& options, Language language, std::vector<PlannedR
         return false;
     }
     for (const QString& path : sources) {
-        PlannedRun planned{path, options.outputPath};
+        PlannedRun planned{path, options.outputPath, {}};
         if (options.outputDirectory) {
             planned.target = QDir(*options.outputDirectory)
                                  .filePath(QFileInfo(path).completeBaseName() + extension);
+            if (options.allFrames) {
+                planned.frameTargets = frameTargetsOf(path, *options.outputDirectory, extension);
+            }
         }
-        if (planned.target) {
-            const QString identity = fileIdentity(*planned.target);
-            if (sourceIdentities.contains(identity) && isReplacedWhenWritten(*planned.target)) {
+        QStringList written = planned.frameTargets;
+        if (written.isEmpty() && planned.target) {
+            written.append(*planned.target);
+        }
+        bool taken = false;
+        for (const QString& target : written) {
+            const QString identity = fileIdentity(target);
+            if (sourceIdentities.contains(identity) && isReplacedWhenWritten(target)) {
                 printError(Message(Text::TargetIsSource)
-                               .arg(quotedPath(*planned.target))
+                               .arg(quotedPath(target))
                                .arg(inputName(sourceNamed.value(identity))),
                            language);
                 return false;
             }
             if (targets.contains(identity)) {
-                printError(Message(Text::WrittenTwice)
-                               .arg(quotedPath(path))
-                               .arg(quotedPath(*planned.target)),
-                           language);
+                printError(
+                    Message(Text::WrittenTwice).arg(quotedPath(path)).arg(quotedPath(target)),
+                    language);
                 failed = true;
-                continue;
+                taken = true;
+                break;
             }
-            targets.insert(identity);
+        }
+        if (taken) {
+            continue;
+        }
+        for (const QString& target : written) {
+            targets.insert(fileIdentity(target));
         }
         runs.push_back(planned);
     }
     return true;
 }
 
+// The runs of one planned source: its art, or with --frame all the art of each of its frames,
+// one after the other. False when standard output refused the art, which ends the batch.
+bool runFrames(const PlannedRun& planned, const CliOptions& options, Language language,
+               TGuiOnDemand& gui, TStandardErrorCapture& capture, bool& wroteAny, bool& failed,
+               std::optional<int> outputDescriptor = std::nullopt) {
+    const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    CliOptions one = options;
+    one.sourcePath = planned.source;
+    one.sourcePaths = QStringList{planned.source};
+    one.outputPath = planned.target;
+    FrameContext context;
+    for (std::int64_t frame = 1;; ++frame) {
+        if (options.allFrames) {
+            one.frame = frame;
+            if (!planned.frameTargets.isEmpty()) {
+                one.outputPath = planned.frameTargets[static_cast<qsizetype>(frame - 1)];
+            }
+        }
+        const bool toStandardOutput = !one.outputPath;
+        const RunOutcome outcome =
+            run(one, language, gui, capture, context,
+                toStandardOutput && wroteAny ? separator : QByteArray(), outputDescriptor);
+        if (outcome == RunOutcome::OutputFailed && toStandardOutput) {
+            return false;
+        }
+        wroteAny = wroteAny || outcome == RunOutcome::Written;
+        failed = failed || outcome != RunOutcome::Written;
+        // The frames planned in the folder, or all there are on standard output.
+        const bool plannedMore =
+            planned.frameTargets.isEmpty() || frame < planned.frameTargets.size();
+        if (!options.allFrames || outcome == RunOutcome::SourceFailed || frame >= context.count ||
+            !plannedMore) {
+            return true;
+        }
+    }
+}
+
 // Every source of a batch, as if each were converted alone: into DIR/NAME.EXT with
 // --output-dir, else one after the other on standard output with an empty line between two.
 // A source that fails gives its message and the others are still written; the status is 1
 // when one failed. Standard output that refuses the art ends the run at once.
-int runBatch(const CliOptions& options, Language language, TGuiOnDemand& gui) {
+int runBatch(const CliOptions& given, Language language, TGuiOnDemand& gui) {
+    const DescriptorOutput descriptorOutput(given.outputPath);
+    CliOptions options = given;
+    if (descriptorOutput.standardOutput) {
+        options.format = chosenFormat(given);
+        options.outputPath.reset();
+    }
     bool failed = false;
     std::vector<PlannedRun> runs;
     if (!planRuns(options, language, runs, failed)) {
@@ -562,22 +725,13 @@ int runBatch(const CliOptions& options, Language language, TGuiOnDemand& gui) {
                    language);
         return kExitConversionFailed;
     }
-    const QByteArray separator = options.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     bool wroteAny = false;
     TStandardErrorCapture capture;
     for (const PlannedRun& planned : runs) {
-        CliOptions one = options;
-        one.sourcePath = planned.source;
-        one.sourcePaths = QStringList{planned.source};
-        one.outputPath = planned.target;
-        const bool toStandardOutput = !planned.target;
-        const RunOutcome outcome = run(one, language, gui, capture,
-                                       toStandardOutput && wroteAny ? separator : QByteArray());
-        if (outcome == RunOutcome::OutputFailed && toStandardOutput) {
+        if (!runFrames(planned, options, language, gui, capture, wroteAny, failed,
+                       descriptorOutput.descriptor())) {
             return kExitConversionFailed;
         }
-        wroteAny = wroteAny || outcome == RunOutcome::Written;
-        failed = failed || outcome != RunOutcome::Written;
     }
     return failed ? kExitConversionFailed : 0;
 }

@@ -156,6 +156,12 @@ constexpr TextRow kUsageRows[] = {
       "moyen de chaque région, quel que soit le seuil",
       "--dither and --threshold do not go together: error diffusion keeps each region's mean "
       "grey, whatever the threshold"}},
+    {Text::FrameValues,
+     {"la valeur de --frame doit être all ou un entier de 1 à %1 : « %2 »",
+      "the value of --frame must be all or a whole number from 1 to %1: '%2'"}},
+    {Text::FrameNeedsMask,
+     {"--frame ne s'applique qu'aux images (--mask IMAGE)",
+      "--frame applies to pictures only (--mask PICTURE)"}},
     {Text::ArgumentNotUtf8,
      {"l'argument « %1 » n'est pas du texte UTF-8 valide ; les noms de fichiers et les textes "
       "se donnent en UTF-8",
@@ -206,6 +212,10 @@ constexpr TextRow kRunRows[] = {
     {Text::VerboseSizes,
      {"source de %1 x %2 pixels, grille de %3 x %4 caractères",
       "source of %1 x %2 pixels, grid of %3 x %4 characters"}},
+    {Text::VerboseFrame, {"image %1 de %2 dans le fichier", "frame %1 of %2 in the file"}},
+    {Text::FramePastLast,
+     {"%1 n'a pas d'image %2 : ses images vont de 1 à %3",
+      "%1 has no frame %2: its frames go from 1 to %3"}},
     {Text::GridTooTall,
      {"grille trop haute pour ce format (plus de %1 lignes)",
       "grid too tall for this format (over %1 lines)"}},
@@ -324,6 +334,7 @@ constexpr ReasonRow kReasonRows[] = {
     {ENODEV, "no such device"},
     {EXDEV, "another file system"},
     {EINVAL, "invalid name or operation"},
+    {EOPNOTSUPP, "an operation the file system does not allow"},
 };
 
 // The words the formats' table describes formats with, in the help.
@@ -418,6 +429,24 @@ Message& Message::arg(const Message& part) {
     return *this;
 }
 
+QString escapeControlCharacters(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code < 0x20 || code == 0x7F) {
+            shown +=
+                QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+        } else if (code >= 0x80 && code <= 0x9F) {
+            shown +=
+                QStringLiteral("\\u") + QString::number(code, 16).toUpper().rightJustified(4, u'0');
+        } else {
+            shown += character;
+        }
+    }
+    return shown;
+}
+
 QString Message::in(Language language) const {
     if (mRow == nullptr) {
         return mVerbatim;
@@ -429,7 +458,10 @@ QString Message::in(Language language) const {
         const qsizetype number =
             pattern[at] == u'%' && at + 1 < pattern.size() ? pattern[at + 1].digitValue() : -1;
         if (number >= 1 && number <= static_cast<qsizetype>(mParts.size())) {
-            text += mParts[static_cast<std::size_t>(number - 1)].in(language);
+            // A part of the user's or the system's own (a name, a value) shows no control.
+            const Message& part = mParts[static_cast<std::size_t>(number - 1)];
+            text +=
+                part.mRow == nullptr ? escapeControlCharacters(part.mVerbatim) : part.in(language);
             ++at;
         } else {
             text += pattern[at];

@@ -70,6 +70,8 @@ enum class Text {
     OneSource,
     DitherNeedsMask,
     DitherAndThreshold,
+    FrameValues,
+    FrameNeedsMask,
     ArgumentNotUtf8,
     NoSource,
     TextFileMissing,
@@ -85,6 +87,8 @@ enum class Text {
     TextRefused,
     UsableCharactersRefused,
     VerboseSizes,
+    VerboseFrame,
+    FramePastLast,
     GridTooTall,
     CannotWriteStandardOutput,
     CannotWrite,
@@ -145,6 +149,12 @@ private:
     QString mVerbatim;
     std::vector<Message> mParts;
 };
+
+// Text as a message shows a part of its own (a file name, a value the user typed): each control
+// character as an escape, \xHH for the C0 controls and DEL (\x1B, \x0A, as an argument's
+// invalid bytes show) and \uHHHH for the C1 ones, so that no name moves the cursor, recolours
+// the terminal or retitles its window. Every part given to Message::arg as text is shown so.
+QString escapeControlCharacters(const QString& text);
 
 // The engine's messages as messages of the command line.
 Message pictureCauseMessage(const EPictureLoadError& error);

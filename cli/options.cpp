@@ -73,7 +73,7 @@ public:
                 return mResult;
             }
         }
-        if (!takeWords(words) || !checkBatch() || !checkDither()) {
+        if (!takeWords(words) || !checkBatch() || !checkDither() || !checkFrame()) {
             return mResult;
         }
         if (!mSourceChosen) {
@@ -181,6 +181,27 @@ public:
         return true;
     }
 
+    // --frame: "all", or a frame from 1.
+    bool readFrame(std::int64_t highest) {
+        const std::optional<QString> text = value();
+        if (!text) {
+            return false;
+        }
+        CliOptions& o = mResult.options;
+        if (*text == u"all") {
+            o.allFrames = true;
+            o.frame = 0;
+            return true;
+        }
+        const std::optional<std::int64_t> number = parseDecimal(*text, 1, highest);
+        if (!number) {
+            return fail(Message(Text::FrameValues).arg(highest).arg(*text));
+        }
+        o.allFrames = false;
+        o.frame = *number;
+        return true;
+    }
+
     bool readAlignment(TextAlignment& target) {
         const std::optional<QString> text = value();
         if (!text) {
@@ -237,9 +258,11 @@ private:
             mName = u'-' + argument[at];
             const CliOption* option = shortOptionNamed(mName);
             if (option == nullptr) {
+                // A dash inside a cluster ("-v-o") is named alone, not as "--".
+                const QString named = argument[at] == u'-' ? QStringLiteral("-") : mName;
                 return fail(argument.size() == 2
                                 ? Message(Text::UnknownOption).arg(mName)
-                                : Message(Text::UnknownOptionInCluster).arg(mName).arg(argument));
+                                : Message(Text::UnknownOptionInCluster).arg(named).arg(argument));
             }
             const bool takesValue = !option->valueName.isEmpty();
             mInlineValue = takesValue && at + 1 < argument.size()
@@ -349,6 +372,15 @@ private:
         return true;
     }
 
+    // A text has one image.
+    bool checkFrame() {
+        const CliOptions& o = mResult.options;
+        if ((o.frame > 0 || o.allFrames) && (!mSourceChosen || o.source != SourceKind::Mask)) {
+            return fail(Text::FrameNeedsMask);
+        }
+        return true;
+    }
+
     bool chooseSource(SourceKind kind) {
         if (mSourceChosen) {
             return fail(Text::OneSource);
@@ -444,6 +476,24 @@ std::vector<CliOption> sourceOptions() {
                 QStringLiteral("each cell's mean grey, then Floyd-Steinberg error"),
                 QStringLiteral("diffusion, rows serpentine; not with --threshold")}),
          [](OptionReader& reader) { return reader.readFlag(reader.options().dither, true); }},
+        {QStringLiteral("--frame"),
+         {},
+         words("N|all", "N|all"),
+         section,
+         lines({QStringLiteral("image N (de 1) d'une image qui en a plusieurs : GIF"),
+                QStringLiteral("animé, icône de plusieurs tailles... (défaut : 1) ;"),
+                QStringLiteral("all : chacune, comme les sources d'un lot, dans"),
+                QStringLiteral("DOSSIER/NOM-1%1, NOM-2%1... avec --output-dir")
+                    .arg(artFormatExtension(ArtFormat::Text))},
+               {QStringLiteral("frame N (from 1) of a picture of several: an animated"),
+                QStringLiteral("GIF, an icon of several sizes... (default: 1); all:"),
+                QStringLiteral("each, as a batch's sources, in DIR/NAME-1%1,")
+                    .arg(artFormatExtension(ArtFormat::Text)),
+                QStringLiteral("NAME-2%1... with --output-dir")
+                    .arg(artFormatExtension(ArtFormat::Text))}),
+         [](OptionReader& reader) {
+             return reader.readFrame(std::numeric_limits<std::int32_t>::max());
+         }},
     };
 }
 
@@ -501,11 +551,13 @@ std::vector<CliOption> gridOptions() {
          lines({QStringLiteral("largeur en caractères, entier signé de 32 bits"),
                 QStringLiteral("(défaut : %1) ;").arg(defaults.width),
                 QStringLiteral("auto : d'après la hauteur donnée et les proportions de"),
-                QStringLiteral("la source, sinon la largeur du terminal")},
+                QStringLiteral("la source, sinon la largeur du terminal (et sa hauteur,"),
+                QStringLiteral("moins une ligne, quand le dessin y va)")},
                {QStringLiteral("width in characters, a signed 32-bit integer"),
                 QStringLiteral("(default: %1);").arg(defaults.width),
                 QStringLiteral("auto: from the height given and the source's"),
-                QStringLiteral("proportions, else the terminal's width")}),
+                QStringLiteral("proportions, else the terminal's width (and its height,"),
+                QStringLiteral("less a row, when the art goes there)")}),
          [](OptionReader& reader) {
              CliOptions& o = reader.options();
              return reader.readSide(o.width, o.widthAuto);

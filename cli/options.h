@@ -50,6 +50,10 @@ struct CliOptions {
     bool thresholdGiven = false;
     bool dither = false;   // --dither: a picture's greys as densities of characters
     bool outline = false;  // --outline: only the edges of the shapes
+    // --frame: the picture's image to convert, from 1 (0: the picture as it loads, its first);
+    // --frame all: each of them, as a batch's sources.
+    std::int64_t frame = 0;
+    bool allFrames = false;
 
     TextFont font;
     TextAlignment alignment = TextAlignment::Left;

@@ -554,6 +554,20 @@ void convertOneBitDithered(internal::OneBitRows& source, LineWriter& writer) {
     });
 }
 
+void convertGreyRowsDithered(internal::GreyRows& source, LineWriter& writer) {
+    writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
+        for (std::int64_t y = rows.first; y < rows.end;) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            const std::int64_t count = source.readRows(y, rows.end - y, first, step);
+            for (std::int64_t i = 0; i < count; ++i) {
+                sums.addGreyRow(first + i * step);
+            }
+            y += count;
+        }
+    });
+}
+
 void convertPictureDithered(const QImage& source, LineWriter& writer) {
     internal::PictureGreyRows greys(source);
     writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
@@ -611,6 +625,12 @@ void BitmapToText(OneBitRows& source, const ConversionSettings& settings, PickGe
             convertOneBit(source, writer);
         }
     });
+}
+
+void BitmapToText(GreyRows& source, const ConversionSettings& settings, PickGenerator& generator,
+                  const LineSink& sink) {
+    writeArt(source.width(), source.height(), settings, generator, sink,
+             [&](LineWriter& writer) { convertGreyRowsDithered(source, writer); });
 }
 
 void BitmapToText(RasterSource& source, const ConversionSettings& settings,

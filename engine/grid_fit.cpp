@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/grid_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,10 @@ void fitGrid(const GridFit& fit, std::int64_t sourceWidth, std::int64_t sourceHe
         return;
     }
     settings.height = hasPixels && settings.width > 0 ? roundedSide(settings.width / aspect) : 0;
+    if (fit.autoWidth && fit.heightWhenBothAuto > 0 && settings.height > fit.heightWhenBothAuto) {
+        settings.height = fit.heightWhenBothAuto;
+        settings.width = std::min(fit.widthWhenBothAuto, roundedSide(settings.height * aspect));
+    }
 }
 
 }  // namespace scrivolt

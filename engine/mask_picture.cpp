@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/mask_picture.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include "engine/internal/light_over_white.h"
 #include "engine/internal/one_bit_rows.h"
 #include "engine/internal/photo_rows.h"
+#include "engine/internal/picture_reading.h"
 #include "engine/internal/picture_structure.h"
 #include "engine/internal/svg_picture.h"
 #include "engine/text_files.h"
@@ -40,6 +43,7 @@ namespace scrivolt {
 namespace {
 
 using internal::ByteStream;
+using internal::openPictureFile;
 using internal::Structure;
 
 // Qt's BMP reader refuses more pixels than this; every reader here does the same.
@@ -100,24 +104,6 @@ public:
 private:
     int mPrevious;
 };
-
-// Opens a regular file for reading, or says why it cannot be.
-void openPictureFile(QFile& file) {
-    const QFileInfo info(file.fileName());
-    if (!info.exists()) {
-        failLoading(PictureCause::Missing);
-    }
-    if (info.isDir()) {
-        failLoading(PictureCause::Folder);
-    }
-    // A pipe or a device has no size to check and may never end.
-    if (!info.isFile()) {
-        failLoading(PictureCause::NotAFile);
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        failLoading(PictureCause::CannotOpen);
-    }
-}
 
 std::uint32_t readU16(const QByteArray& bytes, qsizetype at) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
@@ -533,12 +519,7 @@ void checkStructureComplete(QFile& file, const QByteArray& kind) {
     } else if (kind == "ico" || kind == "cur") {
         structure = internal::walkIcon(file);
     }
-    if (structure == Structure::Truncated) {
-        failLoading(kTruncated);
-    }
-    if (structure == Structure::Invalid) {
-        failLoading(kInvalid);
-    }
+    internal::failUnlessWhole(structure);
     if (!file.seek(0)) {
         failLoading(kInvalid);
     }
@@ -561,6 +542,8 @@ int decodedBitsPerPixel(const QByteArray& kind, QImage::Format announced) {
     return eightBits && kind != "ico" && kind != "cur" ? 8 : 32;
 }
 
+QImage readWithinDecodedCost(QImageReader& reader, const QByteArray& kind);
+
 // Any kind but BMP, through Qt's reader for it, chosen by content.
 QImage readOtherPicture(QFile& file) {
     QImageReader reader(&file);
@@ -579,6 +562,12 @@ QImage readOtherPicture(QFile& file) {
         return readSvgPicture(file);
     }
     checkStructureComplete(file, kind);
+    return readWithinDecodedCost(reader, kind);
+}
+
+// The reader's next picture, held to the decoded cost: the size and depth it announces, when
+// it announces them, then the picture it gave.
+QImage readWithinDecodedCost(QImageReader& reader, const QByteArray& kind) {
     // The size and depth in the header, when the reader gives them: the picture is counted at
     // its depth, and Qt's limit for this read lets exactly that picture through.
     const QSize announced = reader.size();
@@ -638,9 +627,20 @@ void thresholdIndexed(const QImage& picture, int whiteFrom, QImage& result) {
     }
 }
 
+// The folder of a streamed picture's copy: $TMPDIR when it names a folder, else /tmp, as the C
+// library's rule goes (Qt's own choice is the current folder when $TMPDIR is missing).
+QString temporaryFolder() {
+    const QByteArray named = qgetenv("TMPDIR");
+    struct stat status {};
+    if (!named.isEmpty() && ::stat(named.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return QFile::decodeName(named);
+    }
+    return QStringLiteral("/tmp");
+}
+
 // The copy of a streamed picture could not be made: the step, the folder, the system's reason.
 [[noreturn]] void failCopying(PictureCause step, int systemError) {
-    failLoading(step, {QDir::toNativeSeparators(QDir::tempPath()).toStdString()}, systemError);
+    failLoading(step, {temporaryFolder().toStdString()}, systemError);
 }
 
 // Appends the stream to its end to the open copy, refused past kMaxStreamedPicture bytes.
@@ -682,6 +682,44 @@ QImage loadAnyPictureFile(QFile& file) {
 
 }  // namespace
 
+namespace internal {
+
+void openPictureFile(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        failLoading(PictureCause::Missing);
+    }
+    if (info.isDir()) {
+        failLoading(PictureCause::Folder);
+    }
+    // A pipe or a device has no size to check and may never end.
+    if (!info.isFile()) {
+        failLoading(PictureCause::NotAFile);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        failLoading(PictureCause::CannotOpen);
+    }
+}
+
+void failUnlessWhole(Structure structure) {
+    if (structure == Structure::Truncated) {
+        failLoading(kTruncated);
+    }
+    if (structure == Structure::Invalid) {
+        failLoading(kInvalid);
+    }
+}
+
+void checkPictureStructure(QFile& file, const QByteArray& kind) {
+    checkStructureComplete(file, kind);
+}
+
+QImage readPictureWithinCost(QImageReader& reader, const QByteArray& kind) {
+    return readWithinDecodedCost(reader, kind);
+}
+
+}  // namespace internal
+
 QImage loadAnyPictureFile(const QString& path) {
     QFile file(path);
     openPictureFile(file);
@@ -689,7 +727,7 @@ QImage loadAnyPictureFile(const QString& path) {
 }
 
 StreamedPicture::StreamedPicture(QIODevice& input) : mCopy(std::make_unique<QTemporaryFile>()) {
-    mCopy->setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
+    mCopy->setFileTemplate(QDir(temporaryFolder()).filePath(QStringLiteral("scrivolt-cli-XXXXXX")));
     errno = 0;
     if (!mCopy->open()) {
         failCopying(PictureCause::CannotCreateCopy, errno);
@@ -714,6 +752,14 @@ std::unique_ptr<internal::PhotoRows> openStreamedRows(QFile& file, int whiteFrom
         return photo;
     }
     return internal::openGifRows(file, whiteFrom);
+}
+
+// The same pictures' greys, for the dithered conversion.
+std::unique_ptr<internal::PhotoGreys> openStreamedGreys(QFile& file) {
+    if (std::unique_ptr<internal::PhotoGreys> photo = internal::openPhotoGreys(file)) {
+        return photo;
+    }
+    return internal::openGifGreys(file);
 }
 
 // A photo's one-bit rows gathered into a picture held whole, as reduceToOneBit would give it.
@@ -849,11 +895,19 @@ void PictureFileToArt(const QString& path, int whiteFrom, const ConversionSettin
         BitmapToText(settings.dither ? drawing : reduceToOneBit(drawing, whiteFrom), settings,
                      generator, sink);
         return;
+    } else if (const std::unique_ptr<internal::PhotoGreys> greys =
+                   settings.dither ? openStreamedGreys(file) : nullptr) {
+        // Dithered, the same decoders give each pixel's grey, a row at a time.
+        if (fitGrid) {
+            fitGrid(greys->width(), greys->height(), settings);
+        }
+        internal::BitmapToText(*greys, settings, generator, sink);
+        greys->finish();
+        return;
     } else if (const std::unique_ptr<internal::PhotoRows> photo =
                    settings.dither ? nullptr : openStreamedRows(file, whiteFrom)) {
         // A photo or a GIF is decoded a row at a time as the conversion reads it, never held
-        // whole. Those decoders give one bit a pixel: dithered, which needs each pixel's grey,
-        // it is decoded whole by Qt's reader below, within the decoded bound.
+        // whole.
         if (fitGrid) {
             fitGrid(photo->width(), photo->height(), settings);
         }

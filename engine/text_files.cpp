@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -52,25 +53,18 @@ SaveResult failedWith(TextSaveFailure step, int systemError) {
 
 constexpr SaveResult kSaved{true, TextSaveFailure::None, 0};
 
-SaveResult writeInPlace(const QString& path, const TextWriter& writeText) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failedWith(TextSaveFailure::CannotCreate, errno);
+// A file descriptor closed when it goes.
+struct OwnedHandle {
+    int handle = -1;
+    OwnedHandle() = default;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() {
+        if (handle >= 0) {
+            ::close(handle);
+        }
     }
-    errno = 0;
-    if (!writeText(file)) {
-        return failedWith(TextSaveFailure::WriteFailed, errno);
-    }
-    // A full device refuses the bytes only when they are flushed.
-    errno = 0;
-    if (!file.flush()) {
-        return failedWith(TextSaveFailure::WriteFailed, errno);
-    }
-    file.close();
-    return file.error() == QFileDevice::NoError ? kSaved
-                                                : failedWith(TextSaveFailure::WriteFailed, 0);
-}
+};
 
 // Whether the bytes written so far reached the disk: the kernel may accept a write and only
 // report a full disk or a lost device when the file is synced (NFS, delayed allocation).
@@ -85,18 +79,40 @@ bool syncToDisk(int handle) {
     return true;
 }
 
-// A file descriptor closed when it goes.
-struct OwnedHandle {
-    int handle = -1;
-    OwnedHandle() = default;
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() {
-        if (handle >= 0) {
-            ::close(handle);
-        }
+// Writes the text to an open descriptor from where it stands, flushed (a full device refuses
+// the bytes only then), and synced when it is a regular file. The descriptor stays open.
+SaveResult writeToOpenDescriptor(int descriptor, const TextWriter& writeText) {
+    QFile file;
+    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        return failedWith(TextSaveFailure::CannotCreate, EBADF);
     }
-};
+    errno = 0;
+    if (!writeText(file)) {
+        return failedWith(TextSaveFailure::WriteFailed, errno);
+    }
+    errno = 0;
+    if (!file.flush()) {
+        return failedWith(TextSaveFailure::WriteFailed, errno);
+    }
+    struct stat status {};
+    errno = 0;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && !syncToDisk(descriptor)) {
+        return failedWith(TextSaveFailure::WriteFailed, errno);
+    }
+    return kSaved;
+}
+
+// Opens the name for writing, as it is: a device, a pipe or a terminal takes the bytes itself;
+// truncate empties a regular file first, as the shell's ">" does.
+SaveResult writeInPlace(const QByteArray& path, bool truncate, const TextWriter& writeText) {
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    OwnedHandle opened;
+    opened.handle = ::open(path.constData(), flags);
+    if (opened.handle < 0) {
+        return failedWith(TextSaveFailure::CannotCreate, errno);
+    }
+    return writeToOpenDescriptor(opened.handle, writeText);
+}
 
 // A fresh name beside the target for the temporary file: the target's name and a random
 // suffix.
@@ -107,15 +123,23 @@ QByteArray temporaryNameBeside(const QByteArray& target) {
 // Opens the temporary file in the target's folder: a file without a name (O_TMPFILE), which
 // nothing can leave behind, or where the file system has none, a new file under a fresh name
 // (then set in name). New files take the permissions the process gives (0666 less its umask).
+// A folder that exists but makes no new file (/proc) says ENOENT: the file system's refusal of
+// a file without a name is then the reason.
 int openTemporaryFile(const QByteArray& target, const QByteArray& folder, QByteArray& name) {
     const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return unnamed;
     }
+    const int unnamedRefusal = errno;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryNameBeside(target);
         const int named = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (named >= 0 || errno != EEXIST) {
+            struct stat status {};
+            if (named < 0 && errno == ENOENT && ::stat(folder.constData(), &status) == 0 &&
+                S_ISDIR(status.st_mode)) {
+                errno = unnamedRefusal;
+            }
             return named;
         }
     }
@@ -145,13 +169,85 @@ bool replaceTarget(int handle, QByteArray& name, const QByteArray& target) {
     return ::rename(name.constData(), target.constData()) == 0;
 }
 
+// The name a save writes to: the last of its symbolic links followed as the system follows
+// them, or the name of a process's descriptor (/proc/PID/fd/N), which the system opens itself.
+struct LinkEnd {
+    QByteArray path;
+    int descriptor = -1;          // the name is this process's descriptor
+    bool descriptorLink = false;  // the name is a descriptor's of this process or another
+    int systemError = 0;          // the links could not be followed (ELOOP, ENOTDIR, EACCES...)
+};
+
+// A folder of descriptors' names as /proc shows them (/proc/PID/fd, /proc/PID/task/TID/fd),
+// by its resolved name; the process's id, or 0 when the folder is not one.
+qint64 descriptorFolderProcess(const QByteArray& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(folder.constData(), resolved) == nullptr) {
+        return 0;
+    }
+    const QList<QByteArray> parts = QByteArray(resolved).split('/');
+    const bool taskFolder = parts.size() == 6 && parts[3] == "task";
+    if ((parts.size() != 4 && !taskFolder) || !parts[0].isEmpty() || parts[1] != "proc" ||
+        parts.last() != "fd") {
+        return 0;
+    }
+    bool isNumber = false;
+    const qint64 process = parts[2].toLongLong(&isNumber);
+    return isNumber ? process : 0;
+}
+
+// Follows the name's symbolic links as the system does when it opens it: each link's target
+// read, a relative one from the link's folder, at most 40 links (ELOOP after). A name that does
+// not exist ends the chain: it is where the file is made.
+LinkEnd followSymbolicLinks(const QByteArray& path) {
+    constexpr int kMostLinks = 40;  // the system's own bound
+    QByteArray name =
+        path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
+    for (int links = 0;; ++links) {
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? name.left(slash) : QByteArrayLiteral("/");
+        struct stat status {};
+        const bool exists = ::lstat(name.constData(), &status) == 0;
+        if (!exists && errno != ENOENT) {
+            return LinkEnd{name, -1, false, errno};
+        }
+        if (exists && !S_ISLNK(status.st_mode)) {
+            return LinkEnd{name};
+        }
+        // A descriptor's name, of a descriptor open or closed (which the system cannot make).
+        if (const qint64 process = descriptorFolderProcess(folder); process != 0) {
+            bool isNumber = false;
+            const int descriptor = name.mid(slash + 1).toInt(&isNumber);
+            const bool own = process == ::getpid() && isNumber && descriptor >= 0;
+            return LinkEnd{name, own ? descriptor : -1, true, 0};
+        }
+        if (!exists) {
+            return LinkEnd{name};
+        }
+        if (links == kMostLinks) {
+            return LinkEnd{name, -1, false, ELOOP};
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+        if (length < 0) {
+            return LinkEnd{name, -1, false, errno};
+        }
+        const QByteArray read(target, static_cast<qsizetype>(length));
+        name = read.startsWith('/') ? read : folder + '/' + read;
+    }
+}
+
 // Writes the text to a temporary file beside the target, flushed and synced (once: a failed
 // sync fails the save), and renames it over the target. A failure at any step leaves the
 // target as it was and no temporary file.
-SaveResult writeThroughTemporaryFile(const QString& path, const TextWriter& writeText) {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+// The target is an absolute name, taken as the system takes it: its ".." are not cleaned away,
+// as a folder before one may be a link.
+SaveResult writeThroughTemporaryFile(const QByteArray& target, const TextWriter& writeText) {
+    const qsizetype slash = target.lastIndexOf('/');
+    if (slash == target.size() - 1) {
+        return failedWith(TextSaveFailure::Folder, EISDIR);  // "new/" names a folder
+    }
+    const QByteArray folder = slash > 0 ? target.left(slash) : QByteArrayLiteral("/");
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     // An existing file that may not be written is not replaced either.
@@ -273,21 +369,42 @@ SaveResult saveCodePageText(const QString& path, QStringView text) {
     });
 }
 
+int processDescriptorNamed(const QString& path) {
+    return path.isEmpty() ? -1 : followSymbolicLinks(QFile::encodeName(path)).descriptor;
+}
+
+SaveResult saveToDescriptor(int descriptor, const TextWriter& writeText) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        return failedWith(TextSaveFailure::CannotCreate, EBADF);
+    }
+    return writeToOpenDescriptor(descriptor, writeText);
+}
+
 SaveResult saveTextFile(const QString& path, const TextWriter& writeText) {
     if (path.isEmpty()) {
         return failedWith(TextSaveFailure::CannotCreate, ENOENT);
     }
-    // The file the name leads to, through any symbolic links.
-    const QFileInfo target(QFileInfo(path).canonicalFilePath());
-    if (target.exists() && !target.isFile()) {
-        if (target.isDir()) {
-            return failedWith(TextSaveFailure::Folder, EISDIR);
-        }
-        // A device or a pipe cannot be replaced by a new file: it takes the bytes itself.
-        return writeInPlace(target.filePath(), writeText);
+    const LinkEnd end = followSymbolicLinks(QFile::encodeName(path));
+    if (end.systemError != 0) {
+        return failedWith(TextSaveFailure::CannotCreate, end.systemError);
     }
-    // An existing file is replaced where it is, a symbolic link to it kept.
-    return writeThroughTemporaryFile(target.exists() ? target.filePath() : path, writeText);
+    if (end.descriptor >= 0) {
+        return saveToDescriptor(end.descriptor, writeText);
+    }
+    struct stat status {};
+    const bool exists = ::stat(end.path.constData(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+        return failedWith(TextSaveFailure::Folder, EISDIR);
+    }
+    // A device, a pipe or a terminal cannot be replaced by a new file: it takes the bytes
+    // itself. So does a file another process holds open, reached through its descriptor's name.
+    if (end.descriptorLink || (exists && !S_ISREG(status.st_mode))) {
+        return exists ? writeInPlace(end.path, S_ISREG(status.st_mode), writeText)
+                      : failedWith(TextSaveFailure::CannotCreate, ENOENT);
+    }
+    // A file is replaced (or made) where the links lead, the links kept.
+    return writeThroughTemporaryFile(end.path, writeText);
 }
 
 namespace {
@@ -316,6 +433,7 @@ constexpr SystemErrorReason kReasons[] = {
     {ENODEV, "périphérique absent"},
     {EXDEV, "autre système de fichiers"},
     {EINVAL, "nom ou opération invalide"},
+    {EOPNOTSUPP, "opération que le système de fichiers ne permet pas"},
 };
 
 }  // namespace

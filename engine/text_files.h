@@ -76,11 +76,14 @@ struct SaveResult {
     explicit operator bool() const { return saved; }
 };
 
-// Replaces the file's content with exactly these bytes. A regular file is written to a
-// temporary file in the same folder that takes its place only once every byte is on disk, so a
-// failure leaves an existing file as it was and no partial file behind; an existing device or
-// pipe is written in place. Fails on a folder or file that may not be written, an invalid name
-// or a full disk.
+// Replaces the file's content with exactly these bytes. The name's symbolic links are followed
+// as the system follows them (a dangling link makes its target; a loop fails with ELOOP). A
+// regular file is written to a temporary file in its folder that takes its place only once
+// every byte is on disk, so a failure leaves an existing file as it was and no partial file
+// behind. What is not a regular file (a device, a pipe, a terminal, a socket) is written in
+// place; so is the name of one of the process's descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N), written as saveToDescriptor writes. Fails on a folder or file that may not
+// be written, an invalid name or a full disk.
 SaveResult saveTextFile(const QString& path, QByteArrayView bytes);
 
 // Writes the bytes to an open file; returns false when one of its writes failed.
@@ -88,6 +91,15 @@ using TextWriter = std::function<bool(QIODevice& file)>;
 
 // The same for text written piece by piece, so that it need not be held whole.
 SaveResult saveTextFile(const QString& path, const TextWriter& writeText);
+
+// The process's descriptor that the name opens (/dev/stdout: 1, /dev/fd/N, /proc/self/fd/N,
+// or a link leading to one), its links followed as saveTextFile follows them; -1 for any other.
+int processDescriptorNamed(const QString& path);
+
+// Writes to an open descriptor from where it stands, appending where it appends: a regular file
+// behind it is written in place, not replaced, as the shell's "> file" and ">> file" mean. The
+// descriptor stays open. Fails with EBADF on a descriptor that is closed or read-only.
+SaveResult saveToDescriptor(int descriptor, const TextWriter& writeText);
 
 // The system's reason for a failed file operation, in French ("plus de place sur le disque").
 QString describeSystemError(int systemError);

@@ -9,14 +9,6 @@
 
 namespace scrivolt::internal {
 
-int greyOverWhite(QRgb colour) {
-    const unsigned alpha = qAlpha(colour);
-    const auto overWhite = [alpha](unsigned channel) {
-        return static_cast<int>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-    };
-    return qGray(overWhite(qRed(colour)), overWhite(qGreen(colour)), overWhite(qBlue(colour)));
-}
-
 void ErrorDiffusion::diffuseRow(const std::uint16_t* greys, std::uint8_t* white) {
     const auto width = static_cast<std::ptrdiff_t>(mBelow.size()) - 2;
     const std::ptrdiff_t step = mLeftToRight ? 1 : -1;

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "engine/internal/grid_mapping.h"
+#include "engine/internal/light_over_white.h"
+#include "engine/picker.h"
+#include "engine/settings.h"
 
 namespace scrivolt::internal {
-
-// The grey (qGray, 0 to 255) of a colour drawn over white, as the page shows it: the value
-// isLightOverWhite compares with its threshold (engine/internal/light_over_white.h), so that
-// isLightOverWhite(colour, t) is greyOverWhite(colour) >= t.
-int greyOverWhite(QRgb colour);
 
 // Greys in sixteenths of a level: white is 16 x 255, and a cell is white when its grey and the
 // error it received reach the midpoint, 16 x 128 (the default threshold's grey).
@@ -84,6 +82,28 @@ private:
 
 extern template class CellGreySums<std::uint32_t>;
 extern template class CellGreySums<std::uint64_t>;
+
+// The greys of a picture's rows (greyOverWhite of each pixel, a byte a pixel), as the dithered
+// conversion reads them: from a decoder that gives them as it goes (engine/internal/photo_rows.h).
+class GreyRows {
+public:
+    virtual ~GreyRows() = default;
+
+    virtual std::int64_t width() const = 0;
+    virtual std::int64_t height() const = 0;
+
+    // Rows y, y + 1, ... (top row 0), at most count of them: sets first to row y's greys and
+    // step to the bytes from one row to the next, and returns how many rows that covers, at
+    // least one. Valid until the next call. The conversion reads rows in increasing order.
+    // Throws EPictureLoadError when a file stops or its data is broken.
+    virtual std::int64_t readRows(std::int64_t y, std::int64_t count, const uchar*& first,
+                                  std::int64_t& step) = 0;
+};
+
+// BitmapToText (engine/bitmap_to_text.h) for rows of greys: always dithered, every pixel of a
+// cell's block counting, as for a picture held whole.
+void BitmapToText(GreyRows& source, const ConversionSettings& settings, PickGenerator& generator,
+                  const LineSink& sink);
 
 // The greys of the rows of a picture held whole (any format but one bit a pixel), a row at a
 // time in increasing order; pictures of uncommon formats are converted a band of rows at a

@@ -196,18 +196,24 @@ QRgb qtColourOf(const GifLayout& layout, int index) {
     return index == layout.transparentIndex ? colour & kQtTransparent : colour;
 }
 
-// Whether each index is dark, as reduceToOneBit thresholds Qt's picture: opaque colours
-// (Format_RGB32) without a transparent index, with their alpha (Format_ARGB32) with one.
-std::array<uchar, 256> darkIndexes(const GifLayout& layout, int whiteFrom) {
-    std::array<uchar, 256> dark{};
+// The pixel of each index in Qt's picture: opaque colours (Format_RGB32) without a transparent
+// index, with their alpha (Format_ARGB32) with one.
+QRgb qtPixelOf(const GifLayout& layout, int index) {
+    const QRgb colour = qtColourOf(layout, index);
+    return layout.transparentIndex < 0 ? colour | kOpaqueBlack : colour;
+}
+
+// What each index becomes in a row: 1 for dark, 0 for light, as reduceToOneBit thresholds Qt's
+// picture; or, for greys, its grey over white.
+std::array<uchar, 256> indexValues(const GifLayout& layout, RowPixels pixels, int whiteFrom) {
+    std::array<uchar, 256> values{};
     for (int i = 0; i < 256; ++i) {
-        QRgb colour = qtColourOf(layout, i);
-        if (layout.transparentIndex < 0) {
-            colour |= kOpaqueBlack;
-        }
-        dark[static_cast<std::size_t>(i)] = isLightOverWhite(colour, whiteFrom) ? 0 : 1;
+        const QRgb colour = qtPixelOf(layout, i);
+        values[static_cast<std::size_t>(i)] = pixels == RowPixels::Greys
+                                                  ? static_cast<uchar>(greyOverWhite(colour))
+                                                  : (isLightOverWhite(colour, whiteFrom) ? 0 : 1);
     }
-    return dark;
+    return values;
 }
 
 enum class Reading { Taken, Declined };
@@ -379,8 +385,8 @@ void packFlags(const uchar* flags, std::int64_t count, uchar* bits) {
 
 class GifRows final : public StreamedRows {
 public:
-    GifRows(QFile& file, int whiteFrom)
-        : mInput(std::make_unique<GifInput>(file)), mWhiteFrom(whiteFrom) {}
+    GifRows(QFile& file, RowPixels pixels, int whiteFrom)
+        : StreamedRows(pixels), mInput(std::make_unique<GifInput>(file)), mWhiteFrom(whiteFrom) {}
 
     // Reads the layout; false for a file left to Qt's path.
     bool open() {
@@ -392,19 +398,19 @@ public:
         if (mLayout.width * mLayout.height > kMaxPhotoPixels) {
             failLoading(PictureCause::PhotoTooManyPixels);
         }
-        const std::int64_t rowBytes = (mLayout.width + 31) / 32 * 4;
-        if (mLayout.interlaced && rowBytes * mLayout.height > kMaxInterlacedPhotoBytes) {
+        if (mLayout.interlaced &&
+            wholeRowBytes(mLayout.width) * mLayout.height > kMaxInterlacedPhotoBytes) {
             failLoading(PictureCause::TooManyDecodedBytes);
         }
         setLayout(mLayout.width, mLayout.height, kOpaqueWhite, kOpaqueBlack,
                   mLayout.interlaced ? RowOrder::InPasses : RowOrder::InOrder);
         mData = std::make_unique<GifData>(*mInput);
-        startCodes(darkIndexes(mLayout, mWhiteFrom));
+        startCodes(indexValues(mLayout, rowPixels(), mWhiteFrom));
         return true;
     }
 
 protected:
-    void decodeRow(uchar* bits) override { decodeNextRow(bits); }
+    void decodeRow(uchar* out) override { decodeNextRow(out); }
     void skipRow() override { decodeNextRow(nullptr); }
 
     // The passes of an interlaced image, each row set in place in the whole picture.
@@ -420,14 +426,14 @@ protected:
     void finishDecoding() override { checkAfterLastPixel(); }
 
 private:
-    // ---- The codes of the first image, into rows of dark flags.
+    // ---- The codes of the first image, into rows of dark flags or greys.
 
-    void startCodes(const std::array<uchar, 256>& dark) {
+    void startCodes(const std::array<uchar, 256>& indexValues) {
         mClearCode = 1 << mLayout.rootBits;
         for (int code = 0; code < mClearCode; ++code) {
             const auto at = static_cast<std::size_t>(code);
             // Qt's reader takes a root past 255 as its low byte.
-            mSuffix[at] = dark[at & 0xFF];
+            mSuffix[at] = indexValues[at & 0xFF];
             mFirst[at] = mSuffix[at];
             mLength[at] = 1;
         }
@@ -441,13 +447,15 @@ private:
         mPrevious = -1;
     }
 
-    // Decodes the next row, into bits when given.
-    void decodeNextRow(uchar* bits) {
+    // Decodes the next row, into out when given.
+    void decodeNextRow(uchar* out) {
         while (mPending < width()) {
             decodeCode();
         }
-        if (bits != nullptr) {
-            packFlags(mPixels.data(), width(), bits);
+        if (out != nullptr && givesGreys()) {
+            std::memcpy(out, mPixels.data(), static_cast<std::size_t>(width()));
+        } else if (out != nullptr) {
+            packFlags(mPixels.data(), width(), out);
         }
         ++mRowsDecoded;
         mPending -= width();
@@ -633,8 +641,8 @@ private:
     const int mWhiteFrom;
     std::int64_t mRowsDecoded = 0;
 
-    // The code table: each code's last pixel (a dark flag), the code before it, its first pixel
-    // and its length.
+    // The code table: each code's last pixel (a dark flag or a grey), the code before it, its
+    // first pixel and its length.
     std::array<uchar, kLzwCodeLimit> mSuffix{};
     std::array<std::uint16_t, kLzwCodeLimit> mPrefix{};
     std::array<uchar, kLzwCodeLimit> mFirst{};
@@ -645,22 +653,24 @@ private:
     int mPrevious = -1;  // none after a clear code
     std::uint32_t mBits = 0;
     int mBitCount = 0;
-    // The flags of the row being decoded, then those of the rows after it that the last code
-    // gave.
+    // The flags (or greys) of the row being decoded, then those of the rows after it that the
+    // last code gave.
     std::vector<uchar> mPixels;
     std::int64_t mPending = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PhotoRows> openGifRows(QFile& file, int whiteFrom) {
+namespace {
+
+std::unique_ptr<StreamedRows> openStreamedGif(QFile& file, RowPixels pixels, int whiteFrom) {
     if (!file.seek(0)) {
         failLoading(PictureCause::Invalid);
     }
     if (!file.peek(4).startsWith("GIF8")) {
         return nullptr;
     }
-    auto rows = std::make_unique<GifRows>(file, whiteFrom);
+    auto rows = std::make_unique<GifRows>(file, pixels, whiteFrom);
     if (!rows->open()) {
         if (!file.seek(0)) {
             failLoading(PictureCause::Invalid);
@@ -668,6 +678,16 @@ std::unique_ptr<PhotoRows> openGifRows(QFile& file, int whiteFrom) {
         return nullptr;
     }
     return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<PhotoRows> openGifRows(QFile& file, int whiteFrom) {
+    return openStreamedGif(file, RowPixels::Bits, whiteFrom);
+}
+
+std::unique_ptr<PhotoGreys> openGifGreys(QFile& file) {
+    return openStreamedGif(file, RowPixels::Greys, 0);
 }
 
 }  // namespace scrivolt::internal

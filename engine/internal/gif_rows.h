@@ -36,4 +36,9 @@ namespace scrivolt::internal {
 // kMaxPhotoPixels (a GIF's sides are 16 bits). The file must stay open while the rows are read.
 std::unique_ptr<PhotoRows> openGifRows(QFile& file, int whiteFrom);
 
+// The same image's greys: greyOverWhite (light_over_white.h) of each index's colour in Qt's
+// picture. An interlaced image is held whole at a byte a pixel, at most
+// kMaxInterlacedPhotoBytes. Returns null and throws as openGifRows does.
+std::unique_ptr<PhotoGreys> openGifGreys(QFile& file);
+
 }  // namespace scrivolt::internal

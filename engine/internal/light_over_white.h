@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The rule that makes a colour white or black in a one-bit mask, for every reader of pictures.
+// The rule that makes a colour white or black in a one-bit mask, and the grey it has in a
+// dithered picture, for every reader of pictures.
 #pragma once
 
 #include <QColor>
@@ -7,18 +8,19 @@
 
 namespace scrivolt::internal {
 
-// Whether qGray of the colour drawn over white (what the picture shows on a white page) is
-// whiteFrom or more.
-inline bool isLightOverWhite(QRgb colour, int whiteFrom) {
+// The grey (qGray, 0 to 255) of the colour drawn over white: what the picture shows on a white
+// page.
+inline int greyOverWhite(QRgb colour) {
     const unsigned alpha = qAlpha(colour);
     const auto overWhite = [alpha](unsigned channel) {
-        return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+        return static_cast<int>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
     };
-    const unsigned red = overWhite(qRed(colour));
-    const unsigned green = overWhite(qGreen(colour));
-    const unsigned blue = overWhite(qBlue(colour));
-    return qGray(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)) >=
-           whiteFrom;
+    return qGray(overWhite(qRed(colour)), overWhite(qGreen(colour)), overWhite(qBlue(colour)));
+}
+
+// Whether the colour's grey over white is whiteFrom or more.
+inline bool isLightOverWhite(QRgb colour, int whiteFrom) {
+    return greyOverWhite(colour) >= whiteFrom;
 }
 
 }  // namespace scrivolt::internal

@@ -120,6 +120,28 @@ void thresholdColours(const QRgb* colours, std::int64_t width, bool opaque, int 
     }
 }
 
+// qGray(red, green, blue).
+uchar greyOf(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uchar>((red * 11 + green * 16 + blue * 5) / 32);
+}
+
+// Rows of red, green, blue and a filler byte into greys, opaque.
+void greysOfRgbx(const uchar* in, std::int64_t width, uchar* greys) {
+    for (std::int64_t x = 0; x < width; ++x) {
+        const uchar* pixel = in + x * 4;
+        greys[x] = greyOf(pixel[0], pixel[1], pixel[2]);
+    }
+}
+
+// Rows of ARGB32 (or RGB32, opaque) colours into greys over white.
+void greysOfColours(const QRgb* colours, std::int64_t width, bool opaque, uchar* greys) {
+    for (std::int64_t x = 0; x < width; ++x) {
+        const QRgb colour = colours[x];
+        greys[x] = opaque ? greyOf(qRed(colour), qGreen(colour), qBlue(colour))
+                          : static_cast<uchar>(greyOverWhite(colour));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // JPEG, through libjpeg with the settings Qt's reader leaves (its default quality keeps
 // libjpeg's defaults: the accurate integer DCT, smooth upsampling, block smoothing).
@@ -331,7 +353,8 @@ private:
 
 class JpegRows final : public StreamedRows {
 public:
-    JpegRows(QFile& file, int whiteFrom) : mFile(file), mWhiteFrom(whiteFrom) {}
+    JpegRows(QFile& file, RowPixels pixels, int whiteFrom)
+        : StreamedRows(pixels), mFile(file), mWhiteFrom(whiteFrom) {}
 
     ~JpegRows() override {
         if (mCreated) {
@@ -389,8 +412,29 @@ public:
     }
 
 protected:
-    void decodeRow(uchar* bits) override {
+    void decodeRow(uchar* out) override {
         readScanline();
+        if (givesGreys()) {
+            greyScanline(out);
+        } else {
+            thresholdScanline(out);
+        }
+    }
+
+    void skipRow() override { readScanline(); }
+
+    void finishDecoding() override {
+        if (!runJpeg(mErrors, [this] { jpeg_finish_decompress(&mInfo); })) {
+            throwFailure();
+        }
+        // The end of image came from the file's end, not from the file: its last bytes are cut.
+        if (mInput->reachedEnd) {
+            failLoading(PictureCause::Truncated);
+        }
+    }
+
+private:
+    void thresholdScanline(uchar* bits) const {
         const std::int64_t w = width();
         const JSAMPLE* in = mScanline.data();
         const auto darkBelow = static_cast<unsigned>(mWhiteFrom) * 32;
@@ -416,19 +460,27 @@ protected:
         }
     }
 
-    void skipRow() override { readScanline(); }
-
-    void finishDecoding() override {
-        if (!runJpeg(mErrors, [this] { jpeg_finish_decompress(&mInfo); })) {
-            throwFailure();
-        }
-        // The end of image came from the file's end, not from the file: its last bytes are cut.
-        if (mInput->reachedEnd) {
-            failLoading(PictureCause::Truncated);
+    // The greys of Qt's picture: its grey picture's values, qGray of its colours.
+    void greyScanline(uchar* greys) const {
+        const std::int64_t w = width();
+        const JSAMPLE* in = mScanline.data();
+        switch (mInfo.out_color_space) {
+            case JCS_GRAYSCALE:
+                std::memcpy(greys, in, static_cast<std::size_t>(w));
+                break;
+            case JCS_EXT_RGBX:
+                greysOfRgbx(in, w, greys);
+                break;
+            default:
+                for (std::int64_t x = 0; x < w; ++x) {
+                    const JSAMPLE* pixel = in + x * 4;
+                    const unsigned k = pixel[3];
+                    greys[x] = greyOf(k * pixel[0] / 255, k * pixel[1] / 255, k * pixel[2] / 255);
+                }
+                break;
         }
     }
 
-private:
     // A progressive file is read whole, scan by scan, into a buffer of every coefficient before
     // its first row: bound the buffer and the scans before that work starts.
     void checkMultiScanCost() {
@@ -544,15 +596,17 @@ void readPngInput(png_structp png, png_bytep data, std::size_t length) {
 }
 
 // Whether a libpng warning means pixels lost or changed: any while the rows are decoded; a
-// checksum error or a dropped transparency (out of place, as one after the pixels) anywhere;
+// dropped transparency anywhere (out of place, as one after the pixels, or its checksum wrong);
 // past the rows, what concerns the pixel data (a palette index past the palette, data past the
 // picture, pixel chunks after other chunks). The others are about labels Qt's reading ignores
-// (a palette after the pixels of a colour picture, a chunk too large for libpng's bound).
+// (a palette after the pixels of a colour picture, a chunk too large for libpng's bound, a
+// label whose checksum is wrong, which libpng drops as Qt's reader does). A wrong checksum on
+// a chunk of the picture itself (header, palette, pixels, end) is libpng's error, not a warning.
 bool losesPixels(PngPhase phase, png_const_charp message) {
     const auto says = [message](const char* words) {
         return std::strstr(message, words) != nullptr;
     };
-    return phase == PngPhase::Rows || says("CRC") || says("tRNS") ||
+    return phase == PngPhase::Rows || says("tRNS") ||
            (phase == PngPhase::End &&
             (std::strncmp(message, "IDAT", 4) == 0 || says("image data") ||
              says("compressed data") || says("palette index")));
@@ -592,7 +646,10 @@ enum class PngRowKind {
 
 class PngRows final : public StreamedRows {
 public:
-    PngRows(QFile& file, int whiteFrom) : mWhiteFrom(whiteFrom) { mState.file = &file; }
+    PngRows(QFile& file, RowPixels pixels, int whiteFrom)
+        : StreamedRows(pixels), mWhiteFrom(whiteFrom) {
+        mState.file = &file;
+    }
 
     ~PngRows() override { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
 
@@ -624,8 +681,7 @@ public:
         png_uint_32 h = 0;
         png_get_IHDR(mPng, mInfo, &w, &h, &mBitDepth, &mColourType, &mInterlace, nullptr, nullptr);
         checkPhotoSize(w, h);
-        if (mInterlace != PNG_INTERLACE_NONE &&
-            std::int64_t{(w + 7) / 8} * h > kMaxInterlacedPhotoBytes) {
+        if (mInterlace != PNG_INTERLACE_NONE && wholeRowBytes(w) * h > kMaxInterlacedPhotoBytes) {
             failLoading(kTooManyBytes);
         }
     }
@@ -638,8 +694,10 @@ public:
             throwFailure();
         }
         if (mKind == PngRowKind::Indexed) {
-            setLightTable();
+            setIndexTables();
         }
+        mOneBitGreys = {static_cast<uchar>(greyOverWhite(colour0)),
+                        static_cast<uchar>(greyOverWhite(colour1))};
         mRowBytes = png_get_rowbytes(mPng, mInfo);
         mRow.resize(mRowBytes + kRowPaddingBytes);
         setLayout(png_get_image_width(mPng, mInfo), png_get_image_height(mPng, mInfo), colour0,
@@ -649,9 +707,9 @@ public:
     }
 
 protected:
-    void decodeRow(uchar* bits) override {
+    void decodeRow(uchar* out) override {
         readRow();
-        thresholdRow(width(), bits);
+        convertRow(width(), out);
     }
 
     void skipRow() override {
@@ -659,21 +717,26 @@ protected:
     }
 
     // An interlaced picture's passes each hold pixels of rows all over the picture: each pass
-    // row is thresholded as a row of its own and its bits set in place in the whole picture.
+    // row is converted as a row of its own and its bits (or greys) set in place in the whole
+    // picture.
     void decodeAllRows(uchar* picture, std::int64_t stride) override {
         const auto w = static_cast<png_uint_32>(width());
         const auto h = static_cast<png_uint_32>(height());
-        std::vector<uchar> passBits(static_cast<std::size_t>(stride));
+        std::vector<uchar> passRow(static_cast<std::size_t>(stride));
         for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
             const png_uint_32 columns = PNG_PASS_COLS(w, pass);
             const png_uint_32 rows = PNG_PASS_ROWS(h, pass);
             // libpng skips an empty pass.
             for (png_uint_32 row = 0; columns != 0 && row < rows; ++row) {
                 readRow();
-                std::fill(passBits.begin(), passBits.end(), uchar{0});
-                thresholdRow(columns, passBits.data());
-                spreadPassRow(pass, columns, passBits.data(), stride,
-                              picture + std::int64_t{PNG_ROW_FROM_PASS_ROW(row, pass)} * stride);
+                std::fill(passRow.begin(), passRow.end(), uchar{0});
+                convertRow(columns, passRow.data());
+                uchar* out = picture + std::int64_t{PNG_ROW_FROM_PASS_ROW(row, pass)} * stride;
+                if (givesGreys()) {
+                    spreadPassGreys(pass, columns, passRow.data(), out);
+                } else {
+                    spreadPassRow(pass, columns, passRow.data(), stride, out);
+                }
             }
         }
     }
@@ -688,7 +751,55 @@ protected:
     }
 
 private:
-    // The row libpng gave (count pixels of it) into bits, as the row of Qt's picture.
+    // The row libpng gave (w pixels of it) into bits or greys, as the row of Qt's picture.
+    void convertRow(std::int64_t w, uchar* out) {
+        if (givesGreys()) {
+            greyRow(w, out);
+        } else {
+            thresholdRow(w, out);
+        }
+    }
+
+    // The row's colours as Qt's reader converts them (16 bits a channel) to ARGB32, padded.
+    const QRgb* convertedColours(std::int64_t w) {
+        const QImage row(mRow.data(), static_cast<int>(w), 1, static_cast<qsizetype>(mRowBytes),
+                         mQtFormat);
+        const QImage colours = row.convertToFormat(QImage::Format_ARGB32);
+        if (colours.isNull()) {
+            failLoading(PictureCause::OutOfMemory);
+        }
+        mConverted.resize(static_cast<std::size_t>(w + kChunkPixels));
+        std::memcpy(mConverted.data(), colours.constScanLine(0),
+                    static_cast<std::size_t>(w) * sizeof(QRgb));
+        return mConverted.data();
+    }
+
+    void greyRow(std::int64_t w, uchar* greys) {
+        const uchar* in = mRow.data();
+        switch (mKind) {
+            case PngRowKind::OneBit:
+                for (std::int64_t x = 0; x < w; ++x) {
+                    greys[x] = mOneBitGreys[(in[x / 8] >> (7 - x % 8)) & 1];
+                }
+                break;
+            case PngRowKind::Indexed:
+                for (std::int64_t x = 0; x < w; ++x) {
+                    greys[x] = mGreys[in[x]];
+                }
+                break;
+            case PngRowKind::Colours:
+                greysOfColours(reinterpret_cast<const QRgb*>(in), w, mOpaque, greys);
+                break;
+            case PngRowKind::Rgbx:
+                greysOfRgbx(in, w, greys);
+                break;
+            case PngRowKind::Converted:
+                greysOfColours(convertedColours(w), w, false, greys);
+                break;
+        }
+    }
+
+    // The row libpng gave (w pixels of it) into bits, as the row of Qt's picture.
     void thresholdRow(std::int64_t w, uchar* bits) {
         switch (mKind) {
             case PngRowKind::OneBit:
@@ -708,19 +819,9 @@ private:
             case PngRowKind::Rgbx:
                 thresholdRgbx(mRow.data(), w, mWhiteFrom, bits);
                 break;
-            case PngRowKind::Converted: {
-                const QImage row(mRow.data(), static_cast<int>(w), 1,
-                                 static_cast<qsizetype>(mRowBytes), mQtFormat);
-                const QImage colours = row.convertToFormat(QImage::Format_ARGB32);
-                if (colours.isNull()) {
-                    failLoading(PictureCause::OutOfMemory);
-                }
-                mConverted.resize(static_cast<std::size_t>(w + kChunkPixels));
-                std::memcpy(mConverted.data(), colours.constScanLine(0),
-                            static_cast<std::size_t>(w) * sizeof(QRgb));
-                thresholdColours(mConverted.data(), w, false, mWhiteFrom, bits);
+            case PngRowKind::Converted:
+                thresholdColours(convertedColours(w), w, false, mWhiteFrom, bits);
                 break;
-            }
         }
     }
 
@@ -742,6 +843,13 @@ private:
         }
     }
 
+    // Sets the greys of a pass row at their columns of the picture's row.
+    static void spreadPassGreys(int pass, png_uint_32 columns, const uchar* passGreys, uchar* out) {
+        for (png_uint_32 i = 0; i < columns; ++i) {
+            out[PNG_COL_FROM_PASS_COL(i, pass)] = passGreys[i];
+        }
+    }
+
     // libpng's own size limits (a million rows or columns by default) are lifted to the
     // format's, so that checkPhotoSize decides, with the engine's bounds and messages, before
     // libpng sizes a row. Every chunk but the header, palette, transparency, pixels and end is
@@ -752,6 +860,9 @@ private:
         png_set_chunk_cache_max(mPng, kMaxPngCachedChunks);
         png_set_chunk_malloc_max(mPng, kMaxPngChunkBytes);
         png_set_keep_unknown_chunks(mPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        // A wrong checksum stops the reading on a chunk of the picture itself; an ancillary
+        // chunk is dropped with a warning, which losesPixels weighs.
+        png_set_crc_action(mPng, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
     }
 
     void readRow() {
@@ -760,13 +871,14 @@ private:
         }
     }
 
-    // The light entries of the colour table; indexes past it read as its first entry (Qt's
-    // reader sets them to 0).
-    void setLightTable() {
+    // The greys and light entries of the colour table; indexes past it read as its first entry
+    // (Qt's reader sets them to 0).
+    void setIndexTables() {
         for (std::size_t i = 0; i < mLight.size(); ++i) {
             const auto index = static_cast<qsizetype>(i);
-            mLight[i] =
-                isLightOverWhite(mTable.value(index < mTable.size() ? index : 0), mWhiteFrom);
+            const QRgb colour = mTable.value(index < mTable.size() ? index : 0);
+            mGreys[i] = static_cast<uchar>(greyOverWhite(colour));
+            mLight[i] = isLightOverWhite(colour, mWhiteFrom);
         }
     }
 
@@ -941,6 +1053,8 @@ private:
     QImage::Format mQtFormat = QImage::Format_Invalid;
     QList<QRgb> mTable;  // Qt's colour table, for rows of indexes
     std::array<bool, 256> mLight{};
+    std::array<uchar, 256> mGreys{};      // the grey of each index
+    std::array<uchar, 2> mOneBitGreys{};  // the greys of the bits 0 and 1
     std::size_t mRowBytes = 0;
     std::vector<uchar> mRow;       // a row as libpng gives it, then padding
     std::vector<QRgb> mConverted;  // a row converted by Qt, then padding
@@ -954,24 +1068,32 @@ bool startsAsPng(QFile& file) {
     return file.peek(8) == QByteArrayLiteral("\x89PNG\r\n\x1A\n");
 }
 
-}  // namespace
-
-std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom) {
+std::unique_ptr<StreamedRows> openStreamedPhoto(QFile& file, RowPixels pixels, int whiteFrom) {
     if (!file.seek(0)) {
         failLoading(PictureCause::Invalid);
     }
     if (startsAsJpeg(file)) {
-        auto rows = std::make_unique<JpegRows>(file, whiteFrom);
+        auto rows = std::make_unique<JpegRows>(file, pixels, whiteFrom);
         rows->open();
         return rows;
     }
     if (!startsAsPng(file)) {
         return nullptr;
     }
-    auto rows = std::make_unique<PngRows>(file, whiteFrom);
+    auto rows = std::make_unique<PngRows>(file, pixels, whiteFrom);
     rows->open();
     rows->setUp();
     return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom) {
+    return openStreamedPhoto(file, RowPixels::Bits, whiteFrom);
+}
+
+std::unique_ptr<PhotoGreys> openPhotoGreys(QFile& file) {
+    return openStreamedPhoto(file, RowPixels::Greys, 0);
 }
 
 }  // namespace scrivolt::internal

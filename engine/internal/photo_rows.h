@@ -2,13 +2,14 @@
 // JPEG and PNG photos read as one-bit rows a scanline at a time, so that a photo of any size
 // converts in a few megabytes: each decoded scanline is thresholded at once, and only a band of
 // one-bit rows is held. Every bit is the one Qt's reader and reduceToOneBit give for the same
-// file and threshold.
+// file and threshold. For the dithered conversion, the same rows are given as greys instead.
 #pragma once
 
 #include <QFile>
 #include <cstdint>
 #include <memory>
 
+#include "engine/internal/dither.h"
 #include "engine/internal/one_bit_rows.h"
 
 namespace scrivolt::internal {
@@ -25,8 +26,8 @@ inline constexpr std::int64_t kMaxPhotoWidth = std::int64_t{1} << 18;
 inline constexpr std::int64_t kMaxPhotoCoefficientBytes = std::int64_t{256} << 20;
 inline constexpr int kMaxJpegScans = 500;
 inline constexpr std::int64_t kMaxJpegScanBlocks = std::int64_t{1} << 26;
-// An interlaced PNG held whole at one bit a pixel, bounded as the engine bounds a decoded
-// picture.
+// An interlaced PNG held whole at one bit a pixel (or a byte a pixel, its greys), bounded as the
+// engine bounds a decoded picture.
 inline constexpr std::int64_t kMaxInterlacedPhotoBytes = std::int64_t{256} << 20;
 
 class PhotoRows : public OneBitRows {
@@ -34,6 +35,13 @@ public:
     // Decodes the rows the conversion has not read and the end of the file, so that a file cut
     // or broken after them is refused as Qt's path would refuse it. readRows does the same when
     // it reaches the last row. Throws EPictureLoadError.
+    virtual void finish() = 0;
+};
+
+// A photo's greys, for the dithered conversion.
+class PhotoGreys : public GreyRows {
+public:
+    // As PhotoRows::finish.
     virtual void finish() = 0;
 };
 
@@ -57,5 +65,12 @@ public:
 // the scans' bound with the count of scans the picture's size allows. The file must stay open
 // while the rows are read.
 std::unique_ptr<PhotoRows> openPhotoRows(QFile& file, int whiteFrom);
+
+// The same photo's greys: greyOverWhite (light_over_white.h) of the colours openPhotoRows
+// thresholds, which are those of Qt's picture wherever Qt's reader reads the file right (a
+// 16-bit colour picture with a transparent colour reads as above). An interlaced picture is
+// held whole at a byte a pixel, at most kMaxInterlacedPhotoBytes. Returns null and throws as
+// openPhotoRows does.
+std::unique_ptr<PhotoGreys> openPhotoGreys(QFile& file);
 
 }  // namespace scrivolt::internal

@@ -169,6 +169,22 @@ Structure walkImageData(ByteStream& stream, std::int64_t pixelsWanted) {
     return data.skipRest() ? Structure::Whole : Structure::Truncated;
 }
 
+// One image block after its introducer: left, top, width, height, flags, its colour table,
+// then its code size and data, decoded when decodeCodes asks for it, else skipped.
+Structure walkGifImage(ByteStream& stream, bool decodeCodes) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned char flags = 0;
+    if (!stream.skip(4) || !stream.read16(width) || !stream.read16(height) || !stream.read(flags) ||
+        !skipColourTable(stream, flags)) {
+        return Structure::Truncated;
+    }
+    if (decodeCodes) {
+        return walkImageData(stream, std::int64_t{width} * std::int64_t{height});
+    }
+    return stream.skip(1) && skipSubBlocks(stream) ? Structure::Whole : Structure::Truncated;
+}
+
 }  // namespace
 
 bool ByteStream::read16(std::uint32_t& value) {
@@ -248,58 +264,51 @@ Structure walkJpeg(QFile& file) {
     }
 }
 
-Structure walkGif(QFile& file) {
+GifWalk walkGifImages(QFile& file, GifCodes decoded) {
     if (!file.seek(0)) {
-        return Structure::Invalid;
+        return {Structure::Invalid};
     }
     ByteStream stream(file);
     // Signature and version, then the logical screen: width, height, flags, background,
-    // aspect.
-    if (!stream.skip(6 + 4)) {
-        return Structure::Truncated;
-    }
+    // aspect, and its colour table.
     unsigned char flags = 0;
-    if (!stream.read(flags) || !stream.skip(2) || !skipColourTable(stream, flags)) {
-        return Structure::Truncated;
+    if (!stream.skip(6 + 4) || !stream.read(flags) || !stream.skip(2) ||
+        !skipColourTable(stream, flags)) {
+        return {Structure::Truncated};
     }
-    // Qt's reader draws the first image only: its data is decoded, the others' skipped.
-    bool firstImage = true;
+    GifWalk walk;
     while (true) {
         unsigned char block = 0;
         if (!stream.read(block)) {
-            return Structure::Truncated;
+            return {Structure::Truncated, walk.images};
         }
         switch (block) {
             case 0x3B:  // trailer
-                return Structure::Whole;
+                return walk;
             case 0x21:  // extension: a label, then sub-blocks
                 if (!stream.skip(1) || !skipSubBlocks(stream)) {
-                    return Structure::Truncated;
+                    return {Structure::Truncated, walk.images};
                 }
                 break;
-            case 0x2C: {  // image: left, top, width, height, flags; table; code size; data
-                std::uint32_t width = 0;
-                std::uint32_t height = 0;
-                if (!stream.skip(4) || !stream.read16(width) || !stream.read16(height) ||
-                    !stream.read(flags) || !skipColourTable(stream, flags)) {
-                    return Structure::Truncated;
+            case 0x2C: {
+                const bool decodeCodes = decoded == GifCodes::EveryImage ||
+                                         (decoded == GifCodes::FirstImage && walk.images == 0);
+                const Structure image = walkGifImage(stream, decodeCodes);
+                if (image != Structure::Whole) {
+                    return {image, walk.images};
                 }
-                if (firstImage) {
-                    const Structure data =
-                        walkImageData(stream, std::int64_t{width} * std::int64_t{height});
-                    if (data != Structure::Whole) {
-                        return data;
-                    }
-                    firstImage = false;
-                } else if (!stream.skip(1) || !skipSubBlocks(stream)) {
-                    return Structure::Truncated;
-                }
+                ++walk.images;
                 break;
             }
             default:
-                return Structure::Invalid;
+                return {Structure::Invalid, walk.images};
         }
     }
+}
+
+Structure walkGif(QFile& file) {
+    // Qt's reader draws the first image only: its data is decoded, the others' skipped.
+    return walkGifImages(file, GifCodes::FirstImage).structure;
 }
 
 Structure walkPng(QFile& file) {

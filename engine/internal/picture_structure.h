@@ -48,8 +48,21 @@ private:
 // and through every scan's entropy-coded data.
 Structure walkJpeg(QFile& file);
 
-// A GIF stream from its header to its trailer, block by block; the first image's codes are
-// decoded until they fill its frame, and must all lie in the code table.
+// Which of a GIF's images its walk decodes the codes of; the others' data is skipped.
+enum class GifCodes { None, FirstImage, EveryImage };
+
+// What a GIF's walk found: whether the file is whole, and the image blocks it met whole.
+struct GifWalk {
+    Structure structure = Structure::Whole;
+    std::int64_t images = 0;
+};
+
+// A GIF stream from its header to its trailer, block by block, its images counted; each image
+// that decoded names has its codes decoded until they fill its frame, and they must all lie in
+// the code table.
+GifWalk walkGifImages(QFile& file, GifCodes decoded);
+
+// walkGifImages with the first image's codes decoded: the image Qt's reader draws.
 Structure walkGif(QFile& file);
 
 // A PNG stream from its signature to the end of its IEND chunk, chunk by chunk.

@@ -40,7 +40,7 @@ void StreamedRows::setLayout(std::int64_t width, std::int64_t height, QRgb colou
     mHeight = height;
     mColours = {colour0, colour1};
     mOrder = order;
-    mRowBytes = (width + 31) / 32 * 4;
+    mRowBytes = givesGreys() ? width : (width + 31) / 32 * 4;
     mBandRows = std::clamp<std::int64_t>(kBandBytes / mRowBytes, 1, height);
 }
 
@@ -67,15 +67,15 @@ void StreamedRows::whileDecoding(const Work& work) {
     }
 }
 
-void StreamedRows::takeRow(uchar* bits) {
+void StreamedRows::takeRow(uchar* out) {
     if (mOrder == RowOrder::InPasses) {
         decodeAllRowsOnce();
-        if (bits != nullptr) {
-            std::memcpy(bits, mWhole.data() + mNextRow * mWholeStride,
+        if (out != nullptr) {
+            std::memcpy(out, mWhole.data() + mNextRow * mWholeStride,
                         static_cast<std::size_t>(mWholeStride));
         }
-    } else if (bits != nullptr) {
-        decodeRow(bits);
+    } else if (out != nullptr) {
+        decodeRow(out);
     } else {
         skipRow();
     }
@@ -110,7 +110,7 @@ void StreamedRows::decodeAllRowsOnce() {
         return;
     }
     mAllRowsDecoded = true;
-    mWholeStride = (mWidth + 7) / 8;
+    mWholeStride = wholeRowBytes(mWidth);
     mWhole.assign(static_cast<std::size_t>(mWholeStride * mHeight), 0);
     decodeAllRows(mWhole.data(), mWholeStride);
     finishOnce();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "engine/text_wrap.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/engine_rules.h"
+#include "tests/support/frames_fixture.h"
 #include "tests/support/full_disk.h"
 
 namespace scrivolt {
@@ -361,6 +363,14 @@ TEST_F(CliRunTest, OutputFileIsReplacedWhole) {
     EXPECT_EQ(readAll(output), QByteArray(" AB \nA  B\n"));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files).size(), 2);
+
+    // A dangling link makes its target, as the shell's "> link" does; the link stays.
+    ASSERT_TRUE(QFile::link(QStringLiteral("cible.txt"), pathOf(QStringLiteral("pendant"))));
+    const RunResult throughLink =
+        run({QStringLiteral("x"), QStringLiteral("-o"), pathOf(QStringLiteral("pendant"))});
+    EXPECT_EQ(throughLink.exitCode, 0) << throughLink.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("pendant"))).isSymLink());
+    EXPECT_FALSE(readAll(pathOf(QStringLiteral("cible.txt"))).isEmpty());
 
     const RunResult missingFolder =
         run({QStringLiteral("x"), QStringLiteral("-o"), pathOf(QStringLiteral("nowhere/art.txt"))});
@@ -1007,6 +1017,153 @@ TEST_F(CliBatchTest, TwoSourcesOfOneNameAreNotWrittenOverEachOther) {
     EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/a.txt"))), aloneArt("a.png"));
 }
 
+// --- Frames ------------------------------------------------------------------------------------
+
+class CliFrameTest : public CliRunTest {
+protected:
+    void SetUp() override {
+        write("three.gif",
+              testing::makeGif({testing::kChequer, testing::kLeftHalf, testing::kTopHalf}));
+        write("1.gif", testing::makeGif({testing::kChequer}));
+        write("2.gif", testing::makeGif({testing::kLeftHalf}));
+        write("3.gif", testing::makeGif({testing::kTopHalf}));
+    }
+
+    QByteArray artOf(const char* source, const QStringList& more = {}) const {
+        const RunResult result = run(grid + more + argumentsOf({"--mask", source}));
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        return result.out;
+    }
+
+    const QStringList grid = argumentsOf({"--width", "8", "--height", "4", "--chars", "#"});
+};
+
+TEST_F(CliFrameTest, FrameIsTheArtOfAPictureOfThatImage) {
+    const std::vector<QByteArray> alone = {artOf("1.gif"), artOf("2.gif"), artOf("3.gif")};
+    EXPECT_NE(alone[1], alone[2]);
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_EQ(artOf("three.gif", {QStringLiteral("--frame"), QString::number(frame)}),
+                  alone[static_cast<std::size_t>(frame - 1)])
+            << frame;
+    }
+    EXPECT_EQ(artOf("three.gif"), alone[0]);
+    // A picture of one image has its frame 1, and all of them.
+    for (const char* frame : {"1", "all"}) {
+        EXPECT_EQ(artOf("2.gif", {QStringLiteral("--frame"), QString::fromUtf8(frame)}), alone[1]);
+    }
+    const RunResult told = run(grid + argumentsOf({"--mask", "three.gif", "--frame", "2", "-v"}));
+    EXPECT_EQ(told.err, QByteArrayLiteral("scrivolt-cli : source de 8 x 4 pixels, grille de 8 x 4 "
+                                          "caractères\nscrivolt-cli : image 2 de 3 dans le "
+                                          "fichier\n"));
+}
+
+TEST_F(CliFrameTest, AllFramesAreTheSourcesOfABatch) {
+    const QByteArray expected = artOf("1.gif") + "\n" + artOf("2.gif") + "\n" + artOf("3.gif");
+    EXPECT_EQ(artOf("three.gif", argumentsOf({"--frame", "all"})), expected);
+    // Standard input is read once for all its frames.
+    const RunResult piped = run(grid + argumentsOf({"--mask", "-", "--frame", "all"}),
+                                readAll(pathOf(QStringLiteral("three.gif"))));
+    EXPECT_EQ(piped.out, expected) << piped.err.toStdString();
+    const RunResult toFolder = run(grid + argumentsOf({"--mask", "three.gif", "2.gif",
+                                                       "--frame=all", "--output-dir", "arts"}));
+    EXPECT_EQ(toFolder.exitCode, 0) << toFolder.err.toStdString();
+    for (const char* name : {"1", "2", "3"}) {
+        EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/three-%1.txt").arg(QString::fromUtf8(name)))),
+                  artOf((std::string(name) + ".gif").c_str()))
+            << name;
+    }
+    EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/2-1.txt"))), artOf("2.gif"));
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("arts"))).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(CliFrameTest, FramePastTheLastAndTextAreRefused) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray err;
+    };
+    const std::vector<Case> cases = {
+        {argumentsOf({"--mask", "three.gif", "--frame", "4"}), 1,
+         "scrivolt-cli : « three.gif » n'a pas d'image 4 : ses images vont de 1 à 3\n"},
+        {argumentsOf({"--mask", "1.gif", "--frame", "2"}), 1,
+         "scrivolt-cli : « 1.gif » n'a pas d'image 2 : ses images vont de 1 à 1\n"},
+        {argumentsOf({"--frame", "2", "Salut"}), 2,
+         "scrivolt-cli : --frame ne s'applique qu'aux images (--mask IMAGE)\n"
+         "Essayez « scrivolt-cli --help » pour plus d'informations.\n"},
+        {argumentsOf({"--mask", "three.gif", "--frame", "0"}), 2,
+         "scrivolt-cli : la valeur de --frame doit être all ou un entier de 1 à 2147483647 : "
+         "« 0 »\nEssayez « scrivolt-cli --help » pour plus d'informations.\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(grid + c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.out, QByteArray());
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// --- The terminal's height ---------------------------------------------------------------------
+
+// Runs the program on a pseudo-terminal whose size stty sets first; its output as the terminal
+// shows it, without the carriage returns, or null when there is no pseudo-terminal.
+std::optional<QByteArray> runOnTerminal(const QString& folder, const QString& setSize,
+                                        const QString& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("COLUMNS"));
+    environment.remove(QStringLiteral("LINES"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("script"),
+                  {QStringLiteral("-qec"),
+                   QStringLiteral("stty %1; %2 '%3' %4")
+                       .arg(setSize.section(u'|', 0, 0), setSize.section(u'|', 1),
+                            QStringLiteral(SCRIVOLT_CLI), arguments),
+                   QStringLiteral("/dev/null")});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    if (process.readAllStandardError().contains("pseudo-terminal")) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(process.exitCode(), 0);
+    return process.readAllStandardOutput().replace('\r', "");
+}
+
+// Both automatic sides fit the terminal's rows less one, the cell ratio kept: the 48 x 20
+// picture on 200 columns would take 42 rows.
+TEST_F(CliRunTest, BothAutomaticSidesFitTheTerminalsHeight) {
+    write("motif.png", pictureBytes("png"));
+    const QString both = QStringLiteral("--mask motif.png --width auto -v");
+    struct Case {
+        const char* size;  // stty's settings, then variables, after "|"
+        QString arguments;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {"rows 12 cols 200|", both, "grille de 53 x 11"},
+        // A terminal that does not tell its size: $LINES and $COLUMNS.
+        {"rows 0 cols 0|LINES=7 COLUMNS=100", both, "grille de 29 x 6"},
+        // Short of the rows, the width still bounds it.
+        {"rows 50 cols 30|", both, "grille de 30 x 6"},
+        // Written to a file, the art is not bounded by the terminal.
+        {"rows 12 cols 200|", both + QStringLiteral(" -o art.txt"), "grille de 200 x 42"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> output =
+            runOnTerminal(mFolder.path(), QString::fromUtf8(c.size), c.arguments);
+        if (!output) {
+            GTEST_SKIP() << "no pseudo-terminal here";
+        }
+        EXPECT_TRUE(output->contains(c.note)) << c.size << "\n" << output->toStdString();
+    }
+    // Standard output that is no terminal: $LINES does not bound the art.
+    const RunResult piped =
+        run(argumentsOf({"--mask", "motif.png", "--width", "auto"}), {}, QStringLiteral("200"),
+            {{QStringLiteral("LINES"), QStringLiteral("7")}});
+    EXPECT_EQ(piped.out.count('\n'), 42);
+}
+
 // A grey picture's art follows the threshold as the engine's reduction does.
 TEST_F(CliRunTest, ThresholdSetsTheGreyFromWhichPixelsAreWhite) {
     QImage picture(40, 10, QImage::Format_RGB32);
@@ -1182,7 +1339,9 @@ TEST_F(CliSameFileTest, RedirectedStreamsAreTheirFiles) {
     const QMap<QString, QByteArray> before = folderContents(mFolder.path());
     for (const char* command :
          {"--text-file - -o notes.txt < notes.txt", "--mask - -o pic.png < pic.png",
-          "--text-file notes.txt >> notes.txt", "--text-file hard.txt >> link.txt"}) {
+          "--text-file notes.txt >> notes.txt", "--text-file hard.txt >> link.txt",
+          "--text-file notes.txt -o /dev/fd/1 >> notes.txt",
+          "--text-file notes.txt -o /dev/fd/5 5>> notes.txt"}) {
         const RunResult result =
             runWithByteArguments(QByteArray("--width 6 --height 2 ") + command);
         EXPECT_EQ(result.exitCode, 1) << command;
@@ -1200,9 +1359,12 @@ TEST_F(CliSameFileTest, ClosedStreamsFail) {
         {"--mask pic.png >&-",
          "scrivolt-cli : impossible d'écrire la sortie standard : la sortie est fermée\n"},
         {"-v <&-", "scrivolt-cli : impossible de lire l'entrée standard : erreur de lecture\n"},
-        // Opened again by a name, a closed stream is still closed.
+        // Opened again by a name, a closed stream is still closed: standard output is then
+        // told as with "-o -".
         {"x -o /dev/stdout >&-",
-         "scrivolt-cli : impossible d'écrire « /dev/stdout » : c'est un dossier\n"},
+         "scrivolt-cli : impossible d'écrire la sortie standard : la sortie est fermée\n"},
+        {"x -o /dev/fd/7",
+         "scrivolt-cli : impossible d'écrire « /dev/fd/7 » : la sortie est fermée\n"},
         {"--text-file /dev/stdin <&-",
          "scrivolt-cli : impossible de lire « /dev/stdin » : c'est un dossier, pas un fichier "
          "texte\n"},
@@ -1212,6 +1374,41 @@ TEST_F(CliSameFileTest, ClosedStreamsFail) {
             runWithByteArguments(QByteArray("--width 6 --height 2 ") + row.command);
         EXPECT_EQ(result.exitCode, 1) << row.command;
         EXPECT_EQ(result.err, QByteArray(row.message)) << row.command;
+    }
+}
+
+// The name of one of the program's descriptors writes to it as the shell gave it: 1 as
+// standard output, 2 as the user's standard error, a file appended to where it is appended to,
+// never replaced; the link that led there stays a link.
+TEST_F(CliRunTest, OutputNamingADescriptorWritesThroughIt) {
+    const QByteArray art = run(argumentsOf({"--width", "4", "--height", "1", "A"})).out;
+    ASSERT_FALSE(art.isEmpty());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/1"), pathOf(QStringLiteral("sortie"))));
+    const struct {
+        const char* redirection;
+        bool toError;    // the art is on standard error, else standard output
+        bool toJournal;  // the art is appended to journal.txt
+    } cases[] = {
+        {"-o /dev/fd/1", false, false},
+        {"-o /proc/self/fd/1", false, false},
+        {"-o sortie", false, false},
+        {"-o /dev/fd/2", true, false},
+        {"-o /dev/fd/1 >> journal.txt", false, true},
+        {"-o sortie >> journal.txt", false, true},
+        {"-o /dev/fd/5 5>> journal.txt", false, true},
+        {"-o /dev/fd/2 2>> journal.txt", false, true},
+    };
+    for (const auto& row : cases) {
+        write("journal.txt", QByteArrayLiteral("avant\n"));
+        const RunResult result =
+            runWithByteArguments(QByteArray("--width 4 --height 1 A ") + row.redirection);
+        EXPECT_EQ(result.exitCode, 0) << row.redirection << result.err.toStdString();
+        EXPECT_EQ(result.out, row.toError || row.toJournal ? QByteArray() : art) << row.redirection;
+        EXPECT_EQ(result.err, row.toError ? art : QByteArray()) << row.redirection;
+        EXPECT_EQ(readAll(pathOf(QStringLiteral("journal.txt"))),
+                  QByteArrayLiteral("avant\n") + (row.toJournal ? art : QByteArray()))
+            << row.redirection;
+        EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("sortie"))).isSymLink()) << row.redirection;
     }
 }
 
@@ -1256,6 +1453,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ByteNameCase{"Surrogate", "--chars $'\\xed\\xa0\\x80' x", "\\xED\\xA0\\x80"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A name's control characters are shown as escapes, in both languages: a name never recolours
+// or retitles the terminal the message is read in.
+TEST_F(CliRunTest, ControlCharactersOfNamesAreEscaped) {
+    const struct {
+        const char* language;  // LC_MESSAGES
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"fr_FR.UTF-8", "--text-file $'evil\\e[31mRED\\e]0;title\\a.txt'",
+         "scrivolt-cli : impossible de lire « evil\\x1B[31mRED\\x1B]0;title\\x07.txt » : "
+         "fichier introuvable\n"},
+        {"C", "--text-file $'evil\\e[31mRED\\e]0;title\\a.txt'",
+         "scrivolt-cli: cannot read 'evil\\x1B[31mRED\\x1B]0;title\\x07.txt': file not found\n"},
+        {"C", "x -o $'a\\nb\\u0085/art.txt'",
+         "scrivolt-cli: cannot write 'a\\x0Ab\\u0085/art.txt': no such folder or file\n"},
+    };
+    for (const auto& row : cases) {
+        const RunResult result = runProgram(
+            QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" ") + QString::fromUtf8(row.arguments),
+             QStringLiteral(SCRIVOLT_CLI)},
+            QByteArray(), {}, {{QStringLiteral("LC_MESSAGES"), QString::fromUtf8(row.language)}});
+        EXPECT_EQ(result.exitCode, 1) << row.arguments;
+        EXPECT_EQ(result.err, QByteArray(row.message)) << row.arguments;
+    }
+}
+
 // --- Failures told once, with their cause
 // ---------------------------------------------------------
 
@@ -1273,6 +1498,10 @@ protected:
         write("b.txt", QByteArrayLiteral("B"));
         write("c.txt", QByteArrayLiteral("C"));
         ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("dossier")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("boucle2"), pathOf(QStringLiteral("boucle1"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral("boucle1"), pathOf(QStringLiteral("boucle2"))));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral("absent/art.txt"), pathOf(QStringLiteral("lointain"))));
     }
 };
 
@@ -1283,6 +1512,10 @@ TEST_P(CliOutputFailureTest, SaysWhyOnce) {
     const RunResult result = run(argumentsOf(GetParam().arguments));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, QByteArray(GetParam().message));
+    // The links that led nowhere are still links.
+    for (const char* link : {"boucle1", "boucle2", "lointain"}) {
+        EXPECT_TRUE(QFileInfo(pathOf(QString::fromUtf8(link))).isSymLink()) << link;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1292,6 +1525,18 @@ INSTANTIATE_TEST_SUITE_P(
                           {"--width", "3", "--height", "1", "x", "-o", "absent/art.txt"},
                           "scrivolt-cli : impossible d'écrire « absent/art.txt » : dossier ou "
                           "fichier absent\n"},
+        OutputFailureCase{"LinkLoop",
+                          {"--width", "3", "--height", "1", "x", "-o", "boucle1"},
+                          "scrivolt-cli : impossible d'écrire « boucle1 » : trop de liens "
+                          "symboliques\n"},
+        OutputFailureCase{"LinkIntoAMissingFolder",
+                          {"--width", "3", "--height", "1", "x", "-o", "lointain"},
+                          "scrivolt-cli : impossible d'écrire « lointain » : dossier ou "
+                          "fichier absent\n"},
+        OutputFailureCase{"ProcFile",
+                          {"--width", "3", "--height", "1", "x", "-o", "/proc/version"},
+                          "scrivolt-cli : impossible d'écrire « /proc/version » : opération que "
+                          "le système de fichiers ne permet pas\n"},
         OutputFailureCase{"AFolder",
                           {"--width", "3", "--height", "1", "x", "-o", "dossier"},
                           "scrivolt-cli : impossible d'écrire « dossier » : c'est un dossier\n"},
@@ -1343,6 +1588,32 @@ TEST_F(CliRunTest, FullTemporaryFolderIsNamed) {
                                           "impossible d'écrire sa copie temporaire dans « ") +
                            folder + QStringLiteral(" » : plus de place sur le disque\n"))
                               .toUtf8());
+}
+
+// A missing $TMPDIR is passed over for /tmp, not for the current folder (full here).
+TEST_F(CliRunTest, MissingTemporaryFolderIsPassedOverForTmp) {
+    const QString folder = pathOf(QStringLiteral("plein"));
+    testing::TinyFileSystem fileSystem(folder);
+    if (!fileSystem.mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+    }
+    ASSERT_TRUE(fileSystem.fill());
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "bmp"));
+    const RunResult result = runProgram(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("cd plein && TMPDIR=/absent-%1 exec \"$0\" --mask - --width 4 --height 1")
+             .arg(::getpid()),
+         QStringLiteral(SCRIVOLT_CLI)},
+        bytes);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out,
+              run(argumentsOf({"--mask", "-", "--width", "4", "--height", "1"}), bytes).out);
 }
 
 // What a library writes of its own reaches the user, but for the lines the program's message

@@ -460,7 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ClusterEndsWithoutItsValue", argumentsOf({"-vo"}),
                   "l'option « -o » demande une valeur"},
         ErrorCase{"EqualsInACluster", argumentsOf({"-v=1", "x"}),
-                  "option inconnue : « -= » dans « -v=1 »"}),
+                  "option inconnue : « -= » dans « -v=1 »"},
+        ErrorCase{"DashInACluster", argumentsOf({"-v-o", "x"}),
+                  "option inconnue : « - » dans « -v-o »"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The program's own bytes: UTF-8 decoded as it is, a leading byte order mark kept; anything

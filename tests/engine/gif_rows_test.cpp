@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rows of a streamed GIF hold, bit for bit, what the engine's whole-picture path gives: Qt's
-// reader, then reduceToOneBit; a file cut or broken anywhere gives the cause that path gives.
+// reader, then reduceToOneBit; their greys, byte for byte, Qt's picture's greys over white, so
+// that the dithered art is the same; a file cut or broken anywhere gives the cause that path gives.
 // The pictures are written here by a small encoder (plain codes, or compressed with the code
 // table), and a few real files made by another program are in data/.
 #include "engine/internal/gif_rows.h"
@@ -16,15 +17,20 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/dither.h"
 #include "engine/mask_picture.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
 
+using internal::openGifGreys;
 using internal::openGifRows;
+using internal::PhotoGreys;
 using internal::PhotoRows;
 
 // ------------------------------------------------------------------------------------------
@@ -287,6 +293,49 @@ protected:
         rows->finish();
     }
 
+    // Reads every rowStep-th row's greys and holds them, byte for byte, to those the dithered
+    // conversion reads from Qt's picture; then the dithered art of the file to that of Qt's
+    // picture.
+    static void expectSameGreysAsQt(const QString& path, std::int64_t rowStep) {
+        const QImage picture = loadAnyPictureFile(path);
+        ASSERT_FALSE(picture.isNull());
+        internal::PictureGreyRows expected(picture);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoGreys> greys = openGifGreys(file);
+        ASSERT_NE(greys, nullptr);
+        ASSERT_EQ(greys->width(), picture.width());
+        ASSERT_EQ(greys->height(), picture.height());
+        int differences = 0;
+        for (std::int64_t y = 0; y < greys->height(); y += rowStep) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            ASSERT_GE(greys->readRows(y, 1, first, step), 1);
+            const uchar* want = expected.row(static_cast<int>(y));
+            for (std::int64_t x = 0; x < greys->width(); ++x) {
+                if (first[x] != want[x] && ++differences <= 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int{first[x]} << " for "
+                                  << int{want[x]};
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        greys->finish();
+    }
+
+    static void expectSameDitheredArtAsQt(const QString& path) {
+        for (const auto& [width, height] : {std::pair{23, 9}, std::pair{150, 97}}) {
+            ConversionSettings settings = test_art::settingsFor(width, height, "AB");
+            settings.dither = true;
+            PickGenerator generator;
+            QByteArrayList lines;
+            PictureFileToArt(path, kDefaultWhiteFrom, settings, generator,
+                             [&](const QByteArray& line) { lines << line; });
+            EXPECT_EQ(lines, test_art::convert(loadAnyPictureFile(path), settings))
+                << width << " x " << height;
+        }
+    }
+
     // The cause openGifRows or reading the rows gives, "declined", or "" when it reads whole.
     static std::string causeOfStreaming(const QString& path) {
         QFile file(path);
@@ -426,6 +475,15 @@ TEST_P(SameAsQtTest, EveryBitAtEveryThreshold) {
     }
     // Rows skipped by the conversion are decoded and dropped; the others stay right.
     expectSameAsQt(path, 128, 3);
+}
+
+TEST_P(SameAsQtTest, EveryGreyAndTheDitheredArt) {
+    const QByteArray bytes = GetParam().make();
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString path = write(QString::fromStdString(GetParam().name), bytes);
+    expectSameGreysAsQt(path, 1);
+    expectSameGreysAsQt(path, 3);
+    expectSameDitheredArtAsQt(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SameAsQtTest, ::testing::ValuesIn(comparedPictures()),

@@ -21,6 +21,7 @@
 #include "engine/errors.h"
 #include "tests/support/bitmap_file.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/unwritable.h"
 
 namespace scrivolt {
 namespace {
@@ -1042,15 +1043,35 @@ TEST_F(StreamedPictureTest, RefusesWhatIsNoPictureAndLeavesNoCopy) {
 }
 
 TEST_F(StreamedPictureTest, TemporaryFolderThatRefusesTheCopyIsNamed) {
-    // A file where the folder should be.
-    qputenv("TMPDIR", QFile::encodeName(write(QStringLiteral("fichier"), "x")));
+    const QString folder = pathOf(QStringLiteral("fige"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    testing::UnwritableGuard guard(folder);
+    if (!guard.active()) {
+        GTEST_SKIP() << "this file system cannot make a folder immutable (chattr +i)";
+    }
+    qputenv("TMPDIR", QFile::encodeName(folder));
     QBuffer input;
     input.setData(makeBmp(kTinyMask));
     ASSERT_TRUE(input.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromStdString(copyFailure(input)),
-              QStringLiteral("impossible de créer sa copie temporaire dans « %1 » : un élément "
-                             "du chemin n'est pas un dossier")
-                  .arg(QDir::tempPath()));
+    const QString refusal = QString::fromStdString(copyFailure(input));
+    EXPECT_TRUE(refusal.startsWith(
+        QStringLiteral("impossible de créer sa copie temporaire dans « %1 » : ").arg(folder)))
+        << refusal.toStdString();
+}
+
+// $TMPDIR that names no folder (missing, or a file) is passed over for /tmp, as the C library
+// does, never for the current folder.
+TEST_F(StreamedPictureTest, TemporaryFolderThatIsNoFolderIsPassedOver) {
+    for (const QByteArray& named : {QFile::encodeName(write(QStringLiteral("fichier"), "x")),
+                                    QByteArray("/absent-folder-of-scrivolt")}) {
+        qputenv("TMPDIR", named);
+        QBuffer input;
+        input.setData(makeBmp(kTinyMask));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const StreamedPicture picture(input);
+        EXPECT_TRUE(picture.filePath().startsWith(QStringLiteral("/tmp/")))
+            << picture.filePath().toStdString();
+    }
 }
 
 TEST(ReduceToOneBitTest, WhiteFromTheGivenGreyLevel) {

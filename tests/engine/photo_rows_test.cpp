@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rows of a streamed photo hold, bit for bit, what the engine's whole-picture path gives:
-// Qt's reader, then reduceToOneBit. The pictures are written here with libpng and libjpeg (and
+// Qt's reader, then reduceToOneBit; their greys, byte for byte, Qt's picture's greys over white,
+// so that the dithered art is the same. The pictures are written here with libpng and libjpeg (and
 // Qt's writers), so that every layout the formats allow is covered.
 #include "engine/internal/photo_rows.h"
 
@@ -17,21 +18,28 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QRgba64>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/internal/dither.h"
 #include "engine/mask_picture.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
 
+using internal::openPhotoGreys;
 using internal::openPhotoRows;
+using internal::PhotoGreys;
 using internal::PhotoRows;
 
 // ------------------------------------------------------------------------------------------
@@ -337,6 +345,58 @@ protected:
         rows->finish();
     }
 
+    // Reads every row's greys (or every rowStep-th row's) and holds them, byte for byte, to
+    // those the dithered conversion reads from Qt's picture.
+    static void expectSameGreysAsQt(const QString& path, std::int64_t rowStep = 1) {
+        const QImage picture = loadAnyPictureFile(path);
+        ASSERT_FALSE(picture.isNull());
+        internal::PictureGreyRows expected(picture);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoGreys> greys = openPhotoGreys(file);
+        ASSERT_NE(greys, nullptr);
+        ASSERT_EQ(greys->width(), picture.width());
+        ASSERT_EQ(greys->height(), picture.height());
+        int differences = 0;
+        for (std::int64_t y = 0; y < greys->height(); y += rowStep) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            ASSERT_GE(greys->readRows(y, 1, first, step), 1);
+            const uchar* want = expected.row(static_cast<int>(y));
+            for (std::int64_t x = 0; x < greys->width(); ++x) {
+                if (first[x] != want[x] && ++differences <= 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int{first[x]} << " for "
+                                  << int{want[x]};
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        greys->finish();
+    }
+
+    // The dithered art of a file, shrunk and enlarged.
+    static QByteArrayList ditheredArt(const QString& path, std::int32_t width,
+                                      std::int32_t height) {
+        ConversionSettings settings = test_art::settingsFor(width, height, "AB");
+        settings.dither = true;
+        PickGenerator generator;
+        QByteArrayList lines;
+        PictureFileToArt(path, kDefaultWhiteFrom, settings, generator,
+                         [&](const QByteArray& line) { lines << line; });
+        return lines;
+    }
+
+    // The dithered art of a file is that of Qt's picture.
+    static void expectSameDitheredArtAsQt(const QString& path) {
+        for (const auto& [width, height] : {std::pair{23, 9}, std::pair{150, 97}}) {
+            ConversionSettings settings = test_art::settingsFor(width, height, "AB");
+            settings.dither = true;
+            EXPECT_EQ(ditheredArt(path, width, height),
+                      test_art::convert(loadAnyPictureFile(path), settings))
+                << width << " x " << height;
+        }
+    }
+
     // The cause openPhotoRows or reading the rows gives, or "" when the picture reads whole.
     static std::string causeOfReading(const QString& path) {
         QFile file(path);
@@ -539,6 +599,13 @@ TEST_P(SameAsQtTest, EveryBitAtEveryThreshold) {
     expectSameAsQt(path, 128, 3);
 }
 
+TEST_P(SameAsQtTest, EveryGreyAndTheDitheredArt) {
+    const QString path = write(QString::fromStdString(GetParam().name), GetParam().make());
+    expectSameGreysAsQt(path);
+    expectSameGreysAsQt(path, 3);
+    expectSameDitheredArtAsQt(path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, SameAsQtTest, ::testing::ValuesIn(comparedPictures()),
                          [](const auto& test) { return test.param.name; });
 
@@ -644,6 +711,21 @@ TEST_F(PhotoRowsTest, DeepColourWithTransparentColourReadsAsTheSamePictureAtEigh
     }
 }
 
+TEST_F(PhotoRowsTest, DeepColourWithTransparentColourDithersAsTheSamePictureAtEightBits) {
+    const PngLayout eightBits = withTransparent(png(PNG_COLOR_TYPE_RGB, 8), {10, 200, 30});
+    const QString expected = write(QStringLiteral("eight_bits"), makePng(eightBits));
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        PngLayout deep = eightBits;
+        deep.bitDepth = 16;
+        deep.widened = true;
+        deep.interlaced = interlaced;
+        const QString path = write(QStringLiteral("deep"), makePng(deep));
+        EXPECT_EQ(ditheredArt(path, 150, 97), ditheredArt(expected, 150, 97));
+        EXPECT_EQ(ditheredArt(path, 23, 9), ditheredArt(expected, 23, 9));
+    }
+}
+
 TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
     // Dark pixels: the transparent colour, then the same colour one step off in the low byte of
     // its blue, then of its red; then light grey. Only the first is transparent, so white.
@@ -667,6 +749,37 @@ TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
             EXPECT_EQ(first[0] & 0xF0, 0x60) << "row " << y;
         }
         rows->finish();
+    }
+}
+
+TEST_F(PhotoRowsTest, DeepTransparentColourGivesEachPixelsGrey) {
+    PngLayout layout = withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {0x1234, 0x0567, 0x0089});
+    layout.width = 4;
+    layout.height = 9;
+    layout.samples = {0x1234, 0x0567, 0x0089, 0x1234, 0x0567, 0x008A,
+                      0x1235, 0x0567, 0x0089, 0xC000, 0xC000, 0xC000};
+    // The transparent colour shows the white page; the others are opaque, at 8 bits.
+    const auto opaqueGrey = [](unsigned red, unsigned green, unsigned blue) {
+        return qGray(QRgba64::fromRgba64(red, green, blue, 0xFFFF).toArgb32());
+    };
+    const std::vector<int> expected = {255, opaqueGrey(0x1234, 0x0567, 0x008A),
+                                       opaqueGrey(0x1235, 0x0567, 0x0089),
+                                       opaqueGrey(0xC000, 0xC000, 0xC000)};
+    EXPECT_EQ(expected, (std::vector<int>{255, 8, 8, 191}));
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        layout.interlaced = interlaced;
+        QFile file(write(QStringLiteral("deep"), makePng(layout)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<PhotoGreys> greys = openPhotoGreys(file);
+        ASSERT_NE(greys, nullptr);
+        for (std::int64_t y = 0; y < greys->height(); ++y) {
+            const uchar* first = nullptr;
+            std::int64_t step = 0;
+            ASSERT_GE(greys->readRows(y, 1, first, step), 1);
+            EXPECT_EQ(std::vector<int>(first, first + 4), expected) << "row " << y;
+        }
+        greys->finish();
     }
 }
 
@@ -751,6 +864,16 @@ QByteArray pngChunkOf(const QByteArray& type, const QByteArray& data) {
 QByteArray withShortTimeAfterPixels(const QByteArray& bytes) {
     const qsizetype end = pngChunk(bytes, "IEND");
     return bytes.left(end) + pngChunkOf("tIME", QByteArray(3, '\x07')) + bytes.mid(end);
+}
+
+// A PNG whose first chunk of this type has a wrong checksum.
+QByteArray withChecksumBroken(QByteArray bytes, const char* type) {
+    const qsizetype at = pngChunk(bytes, type);
+    const auto length = static_cast<qsizetype>(static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                                               static_cast<unsigned char>(bytes[at + 3]));
+    const qsizetype crc = at + 8 + length;
+    bytes[crc] = static_cast<char>(bytes[crc] ^ 0x55);
+    return bytes;
 }
 
 QByteArray withByteFlipped(QByteArray bytes, qsizetype at) {
@@ -919,7 +1042,21 @@ std::vector<RefusalCase> refusals() {
              return withByteFlipped(bytes, pngChunk(bytes, "IDAT") + 20);
          },
          invalid},
-        {"png_text_checksum", [=] { return withBrokenTextChunk(rgbPng()); }, invalid},
+        // A wrong checksum: on a label, libpng drops the label and Qt's reader reads the
+        // picture; on a chunk of the picture itself or its transparency, pixels would be lost.
+        {"png_text_checksum", [=] { return withBrokenTextChunk(rgbPng()); }, ""},
+        {"png_header_checksum", [=] { return withChecksumBroken(rgbPng(), "IHDR"); }, invalid},
+        {"png_pixel_chunk_checksum", [=] { return withChecksumBroken(rgbPng(), "IDAT"); }, invalid},
+        {"png_palette_checksum", [] { return withChecksumBroken(makePng(palette(8, 7)), "PLTE"); },
+         invalid},
+        {"png_transparency_checksum",
+         [] { return withChecksumBroken(makePng(palette(8, 7, {90})), "tRNS"); }, invalid},
+        {"png_colour_transparency_checksum",
+         [] {
+             return withChecksumBroken(
+                 makePng(withTransparent(png(PNG_COLOR_TYPE_RGB, 8), {10, 200, 30})), "tRNS");
+         },
+         invalid},
         {"png_more_rows_than_header", [=] { return withPngSize(rgbPng(), 61, 20); }, invalid},
         {"png_4_bit_palette_index_past_palette",
          [] {

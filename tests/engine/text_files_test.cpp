@@ -2,6 +2,7 @@
 // Loading and saving text files: bytes in, bytes out, and failures that lose nothing.
 #include "engine/text_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,95 @@ TEST_F(TextFilesTest, SaveThroughASymbolicLinkWritesTheLinkedFile) {
     ASSERT_TRUE(saveTextFile(link, QByteArrayLiteral("apres")));
     EXPECT_EQ(readBytes(target), QByteArrayLiteral("apres"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// Links are followed as the system follows them: a dangling link makes its target (relative
+// to the link's folder), a loop or a target in a missing folder fails; the links stay links.
+TEST_F(TextFilesTest, SaveFollowsSymbolicLinksAsTheSystemDoes) {
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("sous")));
+    const auto link = [this](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(pathOf(QString::fromUtf8(name))).constData()),
+                  0);
+    };
+    link("cible.txt", "pendant");
+    link("cible.txt", "sous/pendant");          // sous/cible.txt
+    link("../sous/./cible2.txt", "sous/haut");  // through "..", from the link's folder
+    link("pendant", "chaine");
+    link("boucle2", "boucle1");
+    link("boucle1", "boucle2");
+    link("absent/cible.txt", "lointain");
+    link("fin.txt", "l0");
+    for (int i = 1; i <= 40; ++i) {
+        link(qPrintable(QStringLiteral("l%1").arg(i - 1)),
+             qPrintable(QStringLiteral("l%1").arg(i)));
+    }
+    const struct {
+        const char* name;
+        int systemError;     // 0: saved
+        const char* target;  // where the bytes land
+    } cases[] = {
+        {"pendant", 0, "cible.txt"},
+        {"sous/pendant", 0, "sous/cible.txt"},
+        {"sous/haut", 0, "sous/cible2.txt"},
+        {"chaine", 0, "cible.txt"},
+        {"l39", 0, "fin.txt"},  // 40 links, as many as the system follows
+        {"boucle1", ELOOP, nullptr},
+        {"l40", ELOOP, nullptr},
+        {"lointain", ENOENT, nullptr},
+    };
+    for (const auto& row : cases) {
+        const QString name = pathOf(QString::fromUtf8(row.name));
+        const SaveResult result = saveTextFile(name, QByteArrayLiteral("art"));
+        EXPECT_EQ(result.systemError, row.systemError) << row.name;
+        EXPECT_TRUE(QFileInfo(name).isSymLink()) << row.name;
+        if (row.target != nullptr) {
+            EXPECT_TRUE(result) << row.name;
+            EXPECT_EQ(readBytes(pathOf(QString::fromUtf8(row.target))), "art") << row.name;
+            ASSERT_TRUE(QFile::remove(pathOf(QString::fromUtf8(row.target))));
+        } else {
+            EXPECT_EQ(result.failure, TextSaveFailure::CannotCreate) << row.name;
+        }
+    }
+    // The links alone are left, and the folder.
+    EXPECT_EQ(entriesOf(folder_.path()).size(), 47);
+    EXPECT_EQ(entriesOf(pathOf(QStringLiteral("sous"))).size(), 2);
+}
+
+// The name of one of the process's descriptors writes to it as it stands: a pipe gets the
+// bytes, a file opened to append is appended to (not replaced), a read-only one is refused.
+TEST_F(TextFilesTest, SaveToADescriptorsNameWritesThroughIt) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const QString log = pathOf(QStringLiteral("journal.txt"));
+    writeBytes(log, "avant\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &before), 0);
+    const int appended = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND);
+    const int readOnly = ::open(QFile::encodeName(log).constData(), O_RDONLY);
+    ASSERT_GE(appended, 0);
+    ASSERT_GE(readOnly, 0);
+    const QString link = pathOf(QStringLiteral("vers-tube"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/%1").arg(ends[1]), link));
+
+    EXPECT_TRUE(saveTextFile(QStringLiteral("/proc/self/fd/%1").arg(ends[1]), "un "));
+    EXPECT_TRUE(saveTextFile(QStringLiteral("/dev/fd/%1").arg(ends[1]), "deux "));
+    EXPECT_TRUE(saveTextFile(link, "trois"));
+    EXPECT_EQ(processDescriptorNamed(link), ends[1]);
+    ::close(ends[1]);
+    char got[64] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 13);
+    EXPECT_EQ(QByteArray(got), "un deux trois");
+    ::close(ends[0]);
+
+    EXPECT_TRUE(saveTextFile(QStringLiteral("/dev/fd/%1").arg(appended), "apres\n"));
+    const SaveResult refused = saveTextFile(QStringLiteral("/dev/fd/%1").arg(readOnly), "x");
+    EXPECT_EQ(refused.systemError, EBADF);
+    ::close(appended);
+    ::close(readOnly);
+    EXPECT_EQ(readBytes(log), "avant\napres\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written in place
 }
 
 // A failed save says why, as the system told it.
