@@ -514,6 +514,8 @@ std::optional<Message> convertOrSayWhy(const CliOptions& options, TGuiOnDemand& 
             .arg(describeTextFileFailure(error.failure()));
     } catch (const EPngTooLarge& error) {
         return Message(Text::PngAdvice).arg(pngTooLargeMessage(error));
+    } catch (const EGridTooLarge&) {
+        return Message(Text::GridTooLarge).arg(QString::number(kMaxGridCells));
     } catch (const EOutOfResources&) {
         return Message(Text::OutOfResources);
     } catch (const std::bad_alloc&) {

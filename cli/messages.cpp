@@ -245,6 +245,8 @@ constexpr TextRow kRunRows[] = {
     {Text::PngAdvice,
      {"%1 ; réduisez --png-size ou la grille", "%1; reduce --png-size or the grid"}},
     {Text::OutOfResources, {"Ressources système insuffisantes", "Insufficient system resources"}},
+    {Text::GridTooLarge,
+     {"grille trop grande (plus de %1 cases)", "grid too large (over %1 cells)"}},
     {Text::UnknownSystemError, {kUnknownSystemError, "unknown cause"}},
     {Text::OtherSystemError, {kOtherSystemError, "system error %1 (%2)"}},
 };

@@ -102,6 +102,7 @@ enum class Text {
     PngTooManyPixels,
     PngAdvice,
     OutOfResources,
+    GridTooLarge,
     UnknownSystemError,
     OtherSystemError,
 };

@@ -48,7 +48,7 @@ public:
         const std::int64_t height = settings.height;
         const std::int64_t width = settings.width;
         if (height > 0 && width > 0 && height * width > kMaxGridCells) {
-            throw EOutOfResources();
+            throw EGridTooLarge();
         }
         if (settings.outline && height > 0 && width > 0) {
             mOutline.emplace(static_cast<std::size_t>(width));

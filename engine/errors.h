@@ -17,6 +17,10 @@ public:
     EOutOfResources();
 };
 
+// A grid of more cells than a conversion makes (kMaxGridCells): told as EOutOfResources is,
+// so that the window says what it always said; the command line names the bound.
+class EGridTooLarge : public EOutOfResources {};
+
 // The causes a picture loader gives most often, whatever the picture's kind.
 inline constexpr const char* kPictureInvalid = "image illisible ou invalide";
 inline constexpr const char* kPictureTruncated = "fichier tronqué";

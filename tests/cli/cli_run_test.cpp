@@ -593,7 +593,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const CliRunTest&) {
                         return argumentsOf({"--width", "100000", "--height", "100000", "x"});
                     },
-                    1, "scrivolt-cli : Ressources système insuffisantes\n"},
+                    1, "scrivolt-cli : grille trop grande (plus de 67108864 cases)\n"},
+        FailureCase{
+            "MaskGridOneCellTooLarge",
+            [](const CliRunTest& test) {
+                test.write("tiny.bmp", makeBmp(oneBitLayout({"01"}, {kBlack, kWhite})));
+                return argumentsOf({"--mask", "tiny.bmp", "--width", "8193", "--height", "8192"});
+            },
+            1, "scrivolt-cli : grille trop grande (plus de 67108864 cases)\n"},
         FailureCase{"WidthNotAnInteger",
                     [](const CliRunTest&) {
                         return argumentsOf({"--width", "large", "x"});
