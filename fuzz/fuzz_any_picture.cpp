@@ -48,6 +48,19 @@ std::int64_t announcedRasterPixels(const std::uint8_t* data, std::size_t size) {
     return announced.isValid() ? std::int64_t{announced.width()} * announced.height() : 0;
 }
 
+// Whether the data is a 16-bit colour PNG with a transparent colour (a tRNS chunk before its
+// pixels), which Qt's reader lays out wrongly (6-byte pixels as 8-byte ones, the end of each
+// row unset): the engine decodes it itself, and Qt's picture is no reference for it.
+bool qtMisreadsPng(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n") || size < 26 || data[24] != 16 || data[25] != 2) {
+        return false;
+    }
+    const qsizetype transparency = bytes.indexOf("tRNS");
+    const qsizetype pixels = bytes.indexOf("IDAT");
+    return transparency >= 0 && (pixels < 0 || transparency < pixels);
+}
+
 // The size an SVG declares, when it is read at all.
 std::optional<QSize> declaredSvgSize(const QString& path) {
     QFile file(path);
@@ -138,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scrivolt::BitmapToText(scrivolt::reduceToOneBit(scrivolt::loadAnyPictureFile(path)),
                                    settings, generator, sink);
         });
-        if (streamed && loaded && *streamed != *loaded) {
+        if (streamed && loaded && *streamed != *loaded && !qtMisreadsPng(data, size)) {
             std::abort();
         }
         // A photo is read a row at a time by its decoder, which refuses what Qt's reader lets
