@@ -582,10 +582,11 @@ QStringList frameTargetsOf(const QString& source, const QString& folder, const Q
         count = countPictureFrames(source);
     } catch (const EPictureLoadError&) {
     }
-    const QString base = QDir(folder).filePath(QFileInfo(source).completeBaseName());
+    // Inside the folder even when the name has no stem (".gif").
+    const QString stem = QFileInfo(source).completeBaseName();
     QStringList targets;
     for (std::int64_t frame = 1; frame <= count; ++frame) {
-        targets.append(base + u'-' + QString::number(frame) + extension);
+        targets.append(QDir(folder).filePath(stem + u'-' + QString::number(frame) + extension));
     }
     return targets;
 }

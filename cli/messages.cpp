@@ -162,6 +162,10 @@ constexpr TextRow kUsageRows[] = {
     {Text::FrameNeedsMask,
      {"--frame ne s'applique qu'aux images (--mask IMAGE)",
       "--frame applies to pictures only (--mask PICTURE)"}},
+    {Text::AllFramesOneOutput,
+     {"--frame all : donnez --output-dir DOSSIER au lieu de --output, ou rien pour la sortie "
+      "standard",
+      "--frame all: give --output-dir DIR instead of --output, or nothing for standard output"}},
     {Text::ArgumentNotUtf8,
      {"l'argument « %1 » n'est pas du texte UTF-8 valide ; les noms de fichiers et les textes "
       "se donnent en UTF-8",

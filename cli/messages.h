@@ -72,6 +72,7 @@ enum class Text {
     DitherAndThreshold,
     FrameValues,
     FrameNeedsMask,
+    AllFramesOneOutput,
     ArgumentNotUtf8,
     NoSource,
     TextFileMissing,

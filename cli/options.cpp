@@ -378,6 +378,10 @@ private:
         if ((o.frame > 0 || o.allFrames) && (!mSourceChosen || o.source != SourceKind::Mask)) {
             return fail(Text::FrameNeedsMask);
         }
+        // Every frame is a source of its own: one file cannot hold them.
+        if (o.allFrames && o.outputPath && *o.outputPath != u"-") {
+            return fail(Text::AllFramesOneOutput);
+        }
         return true;
     }
 

@@ -1081,6 +1081,15 @@ TEST_F(CliFrameTest, AllFramesAreTheSourcesOfABatch) {
     }
     EXPECT_EQ(readAll(pathOf(QStringLiteral("arts/2-1.txt"))), artOf("2.gif"));
     EXPECT_EQ(QDir(pathOf(QStringLiteral("arts"))).entryList(QDir::Files).size(), 4);
+    // A name without a stem keeps its frames inside the folder.
+    write(".gif", readAll(pathOf(QStringLiteral("three.gif"))));
+    const RunResult nameless =
+        run(grid + argumentsOf({"--mask", ".gif", "--frame", "all", "--output-dir", "out"}));
+    EXPECT_EQ(nameless.exitCode, 0) << nameless.err.toStdString();
+    EXPECT_EQ(QDir(pathOf(QStringLiteral("out"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("-1.txt"), QStringLiteral("-2.txt"),
+                           QStringLiteral("-3.txt")}));
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("out-1.txt"))));
 }
 
 TEST_F(CliFrameTest, FramePastTheLastAndTextAreRefused) {
@@ -1100,6 +1109,10 @@ TEST_F(CliFrameTest, FramePastTheLastAndTextAreRefused) {
         {argumentsOf({"--mask", "three.gif", "--frame", "0"}), 2,
          "scrivolt-cli : la valeur de --frame doit être all ou un entier de 1 à 2147483647 : "
          "« 0 »\nEssayez « scrivolt-cli --help » pour plus d'informations.\n"},
+        // One file cannot hold every frame: nothing is written, the file is kept.
+        {argumentsOf({"--mask", "three.gif", "--frame", "all", "-o", "kept.txt"}), 2,
+         "scrivolt-cli : --frame all : donnez --output-dir DOSSIER au lieu de --output, ou rien "
+         "pour la sortie standard\nEssayez « scrivolt-cli --help » pour plus d'informations.\n"},
     };
     for (const Case& c : cases) {
         const RunResult result = run(grid + c.arguments);
