@@ -537,34 +537,34 @@ void writeDithered(std::int64_t sourceWidth, std::int64_t sourceHeight, LineWrit
     }
 }
 
+// Reads the source rows of a span in the bands the source gives, and hands each row to
+// addRow: one call of the source a band, addRow inlined a row.
+template <typename Rows, typename AddRow>
+void readRowsInBands(Rows& source, const CellSpan& rows, AddRow addRow) {
+    for (std::int64_t y = rows.first; y < rows.end;) {
+        const uchar* first = nullptr;
+        std::int64_t step = 0;
+        const std::int64_t count = source.readRows(y, rows.end - y, first, step);
+        for (std::int64_t i = 0; i < count; ++i) {
+            addRow(first + i * step);
+        }
+        y += count;
+    }
+}
+
 void convertOneBitDithered(internal::OneBitRows& source, LineWriter& writer) {
     const int grey0 = internal::greyOverWhite(source.colour(0));
     const int grey1 = internal::greyOverWhite(source.colour(1));
     const bool msbFirst = source.msbFirst();
     writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
-        for (std::int64_t y = rows.first; y < rows.end;) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            const std::int64_t count = source.readRows(y, rows.end - y, first, step);
-            for (std::int64_t i = 0; i < count; ++i) {
-                sums.addOneBitRow(first + i * step, msbFirst, grey0, grey1);
-            }
-            y += count;
-        }
+        readRowsInBands(source, rows,
+                        [&](const uchar* row) { sums.addOneBitRow(row, msbFirst, grey0, grey1); });
     });
 }
 
 void convertGreyRowsDithered(internal::GreyRows& source, LineWriter& writer) {
     writeDithered(source.width(), source.height(), writer, [&](const CellSpan& rows, auto& sums) {
-        for (std::int64_t y = rows.first; y < rows.end;) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            const std::int64_t count = source.readRows(y, rows.end - y, first, step);
-            for (std::int64_t i = 0; i < count; ++i) {
-                sums.addGreyRow(first + i * step);
-            }
-            y += count;
-        }
+        readRowsInBands(source, rows, [&](const uchar* row) { sums.addGreyRow(row); });
     });
 }
 

@@ -1587,53 +1587,57 @@ TEST_F(CliRunTest, FullStandardOutputIsToldOnce) {
     }
 }
 
-// A picture on standard input is copied to the temporary folder: a full one is named.
-TEST_F(CliRunTest, FullTemporaryFolderIsNamed) {
-    const QString folder = pathOf(QStringLiteral("tmp"));
-    testing::TinyFileSystem fileSystem(folder);
-    if (!fileSystem.mounted()) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
-    }
-    ASSERT_TRUE(fileSystem.fill());
+// A white BMP of 300 x 300 pixels: its copy does not fit in a small full file system.
+QByteArray whiteBmpOf300Pixels() {
     QImage picture(300, 300, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "bmp"));
+    EXPECT_TRUE(picture.save(&buffer, "bmp"));
+    return bytes;
+}
+
+// A small file system mounted full at the folder "plein", and a picture its copy will not fit
+// in; the tests are skipped where mounting is not allowed.
+class CliFullFolderTest : public CliRunTest {
+protected:
+    void SetUp() override {
+        if (!mFileSystem.mounted()) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+        }
+        ASSERT_TRUE(mFileSystem.fill());
+        ASSERT_FALSE(mPicture.isEmpty());
+    }
+
+    const QString mFull = pathOf(QStringLiteral("plein"));
+    testing::TinyFileSystem mFileSystem{mFull};
+    const QByteArray mPicture = whiteBmpOf300Pixels();
+};
+
+// A picture on standard input is copied to the temporary folder: a full one is named.
+TEST_F(CliFullFolderTest, FullTemporaryFolderIsNamed) {
     const RunResult result = run(argumentsOf({"--mask", "-", "--width", "4", "--height", "2"}),
-                                 bytes, {}, {{QStringLiteral("TMPDIR"), folder}});
+                                 mPicture, {}, {{QStringLiteral("TMPDIR"), mFull}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, (QStringLiteral("scrivolt-cli : impossible de lire l'entrée standard : "
                                           "impossible d'écrire sa copie temporaire dans « ") +
-                           folder + QStringLiteral(" » : plus de place sur le disque\n"))
+                           mFull + QStringLiteral(" » : plus de place sur le disque\n"))
                               .toUtf8());
 }
 
 // A missing $TMPDIR is passed over for /tmp, not for the current folder (full here).
-TEST_F(CliRunTest, MissingTemporaryFolderIsPassedOverForTmp) {
-    const QString folder = pathOf(QStringLiteral("plein"));
-    testing::TinyFileSystem fileSystem(folder);
-    if (!fileSystem.mounted()) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
-    }
-    ASSERT_TRUE(fileSystem.fill());
-    QImage picture(300, 300, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "bmp"));
+TEST_F(CliFullFolderTest, MissingTemporaryFolderIsPassedOverForTmp) {
     const RunResult result = runProgram(
         QStringLiteral("/bin/bash"),
         {QStringLiteral("-c"),
          QStringLiteral("cd plein && TMPDIR=/absent-%1 exec \"$0\" --mask - --width 4 --height 1")
              .arg(::getpid()),
          QStringLiteral(SCRIVOLT_CLI)},
-        bytes);
+        mPicture);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out,
-              run(argumentsOf({"--mask", "-", "--width", "4", "--height", "1"}), bytes).out);
+              run(argumentsOf({"--mask", "-", "--width", "4", "--height", "1"}), mPicture).out);
 }
 
 // What a library writes of its own reaches the user, but for the lines the program's message

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -21,17 +20,17 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/internal/dither.h"
 #include "engine/mask_picture.h"
-#include "tests/support/art_lines.h"
+#include "tests/support/streamed_rows_check.h"
 
 namespace scrivolt {
 namespace {
 
 using internal::openGifGreys;
 using internal::openGifRows;
-using internal::PhotoGreys;
-using internal::PhotoRows;
+using test_rows::expectSameDitheredArtAsQt;
+using test_rows::PictureCase;
+using test_rows::RefusalCase;
 
 // ------------------------------------------------------------------------------------------
 // The encoder.
@@ -247,116 +246,19 @@ QByteArray makeGif(const GifLayout& layout, std::vector<GifFrame> frames = {}) {
 // ------------------------------------------------------------------------------------------
 // Comparison with the whole-picture path.
 
-bool bitAt(const uchar* row, std::int64_t x) {
-    return ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
-}
-
-class GifRowsTest : public ::testing::Test {
+class GifRowsTest : public test_rows::PictureFolderTest {
 protected:
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = mFolder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    // Reads every rowStep-th row (the others skipped) and holds it, bit by bit, to the
-    // engine's whole-picture path at the same threshold.
     static void expectSameAsQt(const QString& path, int whiteFrom, std::int64_t rowStep = 1) {
-        SCOPED_TRACE(whiteFrom);
-        const QImage mask = reduceToOneBit(loadAnyPictureFile(path), whiteFrom);
-        ASSERT_FALSE(mask.isNull());
-        ASSERT_EQ(mask.format(), QImage::Format_Mono);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::unique_ptr<PhotoRows> rows = openGifRows(file, whiteFrom);
-        ASSERT_NE(rows, nullptr);
-        ASSERT_EQ(rows->width(), mask.width());
-        ASSERT_EQ(rows->height(), mask.height());
-        EXPECT_EQ(rows->colour(0), mask.color(0));
-        EXPECT_EQ(rows->colour(1), mask.color(1));
-        ASSERT_TRUE(rows->msbFirst());
-        int differences = 0;
-        for (std::int64_t y = 0; y < rows->height(); y += rowStep) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            ASSERT_GE(rows->readRows(y, 1, first, step), 1);
-            const uchar* expected = mask.constScanLine(static_cast<int>(y));
-            for (std::int64_t x = 0; x < rows->width(); ++x) {
-                if (bitAt(first, x) != bitAt(expected, x) && ++differences <= 5) {
-                    ADD_FAILURE() << "pixel " << x << ", " << y << " differs";
-                }
-            }
-        }
-        EXPECT_EQ(differences, 0);
-        rows->finish();
+        test_rows::expectSameBitsAsQt(openGifRows, path, whiteFrom, rowStep, true);
     }
 
-    // Reads every rowStep-th row's greys and holds them, byte for byte, to those the dithered
-    // conversion reads from Qt's picture; then the dithered art of the file to that of Qt's
-    // picture.
     static void expectSameGreysAsQt(const QString& path, std::int64_t rowStep) {
-        const QImage picture = loadAnyPictureFile(path);
-        ASSERT_FALSE(picture.isNull());
-        internal::PictureGreyRows expected(picture);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::unique_ptr<PhotoGreys> greys = openGifGreys(file);
-        ASSERT_NE(greys, nullptr);
-        ASSERT_EQ(greys->width(), picture.width());
-        ASSERT_EQ(greys->height(), picture.height());
-        int differences = 0;
-        for (std::int64_t y = 0; y < greys->height(); y += rowStep) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            ASSERT_GE(greys->readRows(y, 1, first, step), 1);
-            const uchar* want = expected.row(static_cast<int>(y));
-            for (std::int64_t x = 0; x < greys->width(); ++x) {
-                if (first[x] != want[x] && ++differences <= 5) {
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int{first[x]} << " for "
-                                  << int{want[x]};
-                }
-            }
-        }
-        EXPECT_EQ(differences, 0);
-        greys->finish();
-    }
-
-    static void expectSameDitheredArtAsQt(const QString& path) {
-        for (const auto& [width, height] : {std::pair{23, 9}, std::pair{150, 97}}) {
-            ConversionSettings settings = test_art::settingsFor(width, height, "AB");
-            settings.dither = true;
-            PickGenerator generator;
-            QByteArrayList lines;
-            PictureFileToArt(path, kDefaultWhiteFrom, settings, generator,
-                             [&](const QByteArray& line) { lines << line; });
-            EXPECT_EQ(lines, test_art::convert(loadAnyPictureFile(path), settings))
-                << width << " x " << height;
-        }
+        test_rows::expectSameGreysAsQt(openGifGreys, path, rowStep);
     }
 
     // The cause openGifRows or reading the rows gives, "declined", or "" when it reads whole.
     static std::string causeOfStreaming(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return "not opened";
-        }
-        try {
-            const std::unique_ptr<PhotoRows> rows = openGifRows(file, 128);
-            if (rows == nullptr) {
-                return file.pos() == 0 ? "declined" : "declined, not at the start";
-            }
-            for (std::int64_t y = 0; y < rows->height();) {
-                const uchar* first = nullptr;
-                std::int64_t step = 0;
-                y += rows->readRows(y, rows->height() - y, first, step);
-            }
-            rows->finish();
-        } catch (const EPictureLoadError& error) {
-            return error.what();
-        }
-        return "";
+        return test_rows::causeOfStreaming(openGifRows, path);
     }
 
     // The cause Qt's path gives, or "" when it reads the picture.
@@ -368,18 +270,7 @@ protected:
         }
         return "";
     }
-
-    QTemporaryDir mFolder;
 };
-
-struct PictureCase {
-    std::string name;
-    std::function<QByteArray()> make;
-};
-
-void PrintTo(const PictureCase& picture, std::ostream* out) {
-    *out << picture.name;
-}
 
 GifLayout layoutWith(const std::function<void(GifLayout&)>& change) {
     GifLayout layout;
@@ -550,16 +441,6 @@ TEST_F(GifRowsTest, FileCutAtAnyByteGivesTheCauseOfQtsPath) {
         // Every cut from the first image's codes on is streamed.
         EXPECT_GT(streamed, whole.size() / 2);
     }
-}
-
-struct RefusalCase {
-    std::string name;
-    std::function<QByteArray()> make;
-    std::string cause;
-};
-
-void PrintTo(const RefusalCase& refusal, std::ostream* out) {
-    *out << refusal.name;
 }
 
 class RefusalTest : public GifRowsTest, public ::testing::WithParamInterface<RefusalCase> {};

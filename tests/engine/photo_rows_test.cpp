@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QImage>
 #include <QRgba64>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -30,9 +29,8 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/internal/dither.h"
 #include "engine/mask_picture.h"
-#include "tests/support/art_lines.h"
+#include "tests/support/streamed_rows_check.h"
 
 namespace scrivolt {
 namespace {
@@ -41,6 +39,11 @@ using internal::openPhotoGreys;
 using internal::openPhotoRows;
 using internal::PhotoGreys;
 using internal::PhotoRows;
+using test_rows::bitAt;
+using test_rows::ditheredArt;
+using test_rows::expectSameDitheredArtAsQt;
+using test_rows::PictureCase;
+using test_rows::RefusalCase;
 
 // ------------------------------------------------------------------------------------------
 // Writers.
@@ -298,139 +301,27 @@ QByteArray makeJpeg(const JpegLayout& layout) {
 // ------------------------------------------------------------------------------------------
 // Comparison with the whole-picture path.
 
-bool bitAt(const uchar* row, std::int64_t x, bool msbFirst) {
-    const int shift = msbFirst ? 7 - static_cast<int>(x % 8) : static_cast<int>(x % 8);
-    return ((row[x / 8] >> shift) & 1) != 0;
-}
-
-class PhotoRowsTest : public ::testing::Test {
+class PhotoRowsTest : public test_rows::PictureFolderTest {
 protected:
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = mFolder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     // Reads every row (or every rowStep-th row, the others skipped) and holds it, bit by bit,
     // to the engine's whole-picture path at the same threshold.
     static void expectSameAsQt(const QString& path, int whiteFrom, std::int64_t rowStep = 1) {
-        SCOPED_TRACE(whiteFrom);
-        const QImage mask = reduceToOneBit(loadAnyPictureFile(path), whiteFrom);
-        ASSERT_FALSE(mask.isNull());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, whiteFrom);
-        ASSERT_NE(rows, nullptr);
-        ASSERT_EQ(rows->width(), mask.width());
-        ASSERT_EQ(rows->height(), mask.height());
-        EXPECT_EQ(rows->colour(0), mask.color(0));
-        EXPECT_EQ(rows->colour(1), mask.color(1));
-        const bool maskMsbFirst = mask.format() == QImage::Format_Mono;
-        int differences = 0;
-        for (std::int64_t y = 0; y < rows->height(); y += rowStep) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            ASSERT_GE(rows->readRows(y, 1, first, step), 1);
-            const uchar* expected = mask.constScanLine(static_cast<int>(y));
-            for (std::int64_t x = 0; x < rows->width(); ++x) {
-                if (bitAt(first, x, rows->msbFirst()) != bitAt(expected, x, maskMsbFirst) &&
-                    ++differences <= 5) {
-                    ADD_FAILURE() << "pixel " << x << ", " << y << " differs";
-                }
-            }
-        }
-        EXPECT_EQ(differences, 0);
-        rows->finish();
+        test_rows::expectSameBitsAsQt(openPhotoRows, path, whiteFrom, rowStep, false);
     }
 
-    // Reads every row's greys (or every rowStep-th row's) and holds them, byte for byte, to
-    // those the dithered conversion reads from Qt's picture.
     static void expectSameGreysAsQt(const QString& path, std::int64_t rowStep = 1) {
-        const QImage picture = loadAnyPictureFile(path);
-        ASSERT_FALSE(picture.isNull());
-        internal::PictureGreyRows expected(picture);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::unique_ptr<PhotoGreys> greys = openPhotoGreys(file);
-        ASSERT_NE(greys, nullptr);
-        ASSERT_EQ(greys->width(), picture.width());
-        ASSERT_EQ(greys->height(), picture.height());
-        int differences = 0;
-        for (std::int64_t y = 0; y < greys->height(); y += rowStep) {
-            const uchar* first = nullptr;
-            std::int64_t step = 0;
-            ASSERT_GE(greys->readRows(y, 1, first, step), 1);
-            const uchar* want = expected.row(static_cast<int>(y));
-            for (std::int64_t x = 0; x < greys->width(); ++x) {
-                if (first[x] != want[x] && ++differences <= 5) {
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int{first[x]} << " for "
-                                  << int{want[x]};
-                }
-            }
-        }
-        EXPECT_EQ(differences, 0);
-        greys->finish();
-    }
-
-    // The dithered art of a file, shrunk and enlarged.
-    static QByteArrayList ditheredArt(const QString& path, std::int32_t width,
-                                      std::int32_t height) {
-        ConversionSettings settings = test_art::settingsFor(width, height, "AB");
-        settings.dither = true;
-        PickGenerator generator;
-        QByteArrayList lines;
-        PictureFileToArt(path, kDefaultWhiteFrom, settings, generator,
-                         [&](const QByteArray& line) { lines << line; });
-        return lines;
-    }
-
-    // The dithered art of a file is that of Qt's picture.
-    static void expectSameDitheredArtAsQt(const QString& path) {
-        for (const auto& [width, height] : {std::pair{23, 9}, std::pair{150, 97}}) {
-            ConversionSettings settings = test_art::settingsFor(width, height, "AB");
-            settings.dither = true;
-            EXPECT_EQ(ditheredArt(path, width, height),
-                      test_art::convert(loadAnyPictureFile(path), settings))
-                << width << " x " << height;
-        }
+        test_rows::expectSameGreysAsQt(openPhotoGreys, path, rowStep);
     }
 
     // The cause openPhotoRows or reading the rows gives, or "" when the picture reads whole.
     static std::string causeOfReading(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return "not opened";
-        }
-        try {
-            const std::unique_ptr<PhotoRows> rows = openPhotoRows(file, 128);
-            if (rows == nullptr) {
-                return "declined";
-            }
-            for (std::int64_t y = 0; y < rows->height();) {
-                const uchar* first = nullptr;
-                std::int64_t step = 0;
-                y += rows->readRows(y, rows->height() - y, first, step);
-            }
-            rows->finish();
-        } catch (const EPictureLoadError& error) {
-            return error.what();
-        }
-        return "";
+        return test_rows::causeOfStreaming(openPhotoRows, path);
     }
 
-    QTemporaryDir mFolder;
+    // An RGB picture at 8 bits with a dark transparent colour, written; then its twin at 16
+    // bits, plain and interlaced, each given to check(twin, eightBits).
+    void forEachDeepTwin(const std::function<void(const QString&, const QString&)>& check);
 };
-
-struct PictureCase {
-    std::string name;
-    std::function<QByteArray()> make;
-};
-
-void PrintTo(const PictureCase& picture, std::ostream* out) {
-    *out << picture.name;
-}
 
 PngLayout png(int colourType, int bitDepth) {
     PngLayout layout;
@@ -694,7 +585,8 @@ void expectSameRows(const QString& path, const QString& expectedPath, int whiteF
     expected->finish();
 }
 
-TEST_F(PhotoRowsTest, DeepColourWithTransparentColourReadsAsTheSamePictureAtEightBits) {
+void PhotoRowsTest::forEachDeepTwin(
+    const std::function<void(const QString&, const QString&)>& check) {
     // The transparent colour is dark: drawn over white it turns white at 128 and 255.
     const PngLayout eightBits = withTransparent(png(PNG_COLOR_TYPE_RGB, 8), {10, 200, 30});
     const QString expected = write(QStringLiteral("eight_bits"), makePng(eightBits));
@@ -704,36 +596,39 @@ TEST_F(PhotoRowsTest, DeepColourWithTransparentColourReadsAsTheSamePictureAtEigh
         deep.bitDepth = 16;
         deep.widened = true;
         deep.interlaced = interlaced;
-        const QString path = write(QStringLiteral("deep"), makePng(deep));
+        check(write(QStringLiteral("deep"), makePng(deep)), expected);
+    }
+}
+
+TEST_F(PhotoRowsTest, DeepColourWithTransparentColourReadsAsTheSamePictureAtEightBits) {
+    forEachDeepTwin([](const QString& path, const QString& expected) {
         for (const int whiteFrom : {1, 128, 255}) {
             expectSameRows(path, expected, whiteFrom);
         }
-    }
+    });
 }
 
 TEST_F(PhotoRowsTest, DeepColourWithTransparentColourDithersAsTheSamePictureAtEightBits) {
-    const PngLayout eightBits = withTransparent(png(PNG_COLOR_TYPE_RGB, 8), {10, 200, 30});
-    const QString expected = write(QStringLiteral("eight_bits"), makePng(eightBits));
-    for (const bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
-        PngLayout deep = eightBits;
-        deep.bitDepth = 16;
-        deep.widened = true;
-        deep.interlaced = interlaced;
-        const QString path = write(QStringLiteral("deep"), makePng(deep));
+    forEachDeepTwin([](const QString& path, const QString& expected) {
         EXPECT_EQ(ditheredArt(path, 150, 97), ditheredArt(expected, 150, 97));
         EXPECT_EQ(ditheredArt(path, 23, 9), ditheredArt(expected, 23, 9));
-    }
+    });
 }
 
-TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
-    // Dark pixels: the transparent colour, then the same colour one step off in the low byte of
-    // its blue, then of its red; then light grey. Only the first is transparent, so white.
+// A 16-bit RGB picture of four pixels a row, dark ones: the transparent colour, then the same
+// colour one step off in the low byte of its blue, then of its red; then light grey. Only the
+// first is transparent, so white.
+PngLayout fourDeepPixelsOneTransparent() {
     PngLayout layout = withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {0x1234, 0x0567, 0x0089});
     layout.width = 4;
     layout.height = 9;
     layout.samples = {0x1234, 0x0567, 0x0089, 0x1234, 0x0567, 0x008A,
                       0x1235, 0x0567, 0x0089, 0xC000, 0xC000, 0xC000};
+    return layout;
+}
+
+TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
+    PngLayout layout = fourDeepPixelsOneTransparent();
     for (const bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
         layout.interlaced = interlaced;
@@ -753,11 +648,7 @@ TEST_F(PhotoRowsTest, DeepTransparentColourIsMatchedOnAllSixteenBits) {
 }
 
 TEST_F(PhotoRowsTest, DeepTransparentColourGivesEachPixelsGrey) {
-    PngLayout layout = withTransparent(png(PNG_COLOR_TYPE_RGB, 16), {0x1234, 0x0567, 0x0089});
-    layout.width = 4;
-    layout.height = 9;
-    layout.samples = {0x1234, 0x0567, 0x0089, 0x1234, 0x0567, 0x008A,
-                      0x1235, 0x0567, 0x0089, 0xC000, 0xC000, 0xC000};
+    PngLayout layout = fourDeepPixelsOneTransparent();
     // The transparent colour shows the white page; the others are opaque, at 8 bits.
     const auto opaqueGrey = [](unsigned red, unsigned green, unsigned blue) {
         return qGray(QRgba64::fromRgba64(red, green, blue, 0xFFFF).toArgb32());
@@ -993,16 +884,6 @@ JpegLayout withScans(int scans) {
     layout.scans = progressiveScript(scans);
     EXPECT_EQ(static_cast<int>(layout.scans.size()), scans);
     return layout;
-}
-
-struct RefusalCase {
-    std::string name;
-    std::function<QByteArray()> make;
-    std::string cause;
-};
-
-void PrintTo(const RefusalCase& refusal, std::ostream* out) {
-    *out << refusal.name;
 }
 
 class RefusalTest : public PhotoRowsTest, public ::testing::WithParamInterface<RefusalCase> {};
