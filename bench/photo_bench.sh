@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Photos decoded a scanline at a time beside Qt's whole decode and beside the decoders' floor:
 # time (best of the runs) and peak resident memory above the program's start, for JPEG
-# (baseline and progressive) and PNG photos of growing sizes. "floor" decodes to grey (a JPEG's
+# (baseline and progressive), PNG photos and GIFs of growing sizes, and jp2a's whole process on
+# the same photo when it is installed. "floor" decodes to grey (a JPEG's
 # luma alone), "floor-rgb" to the colours Qt's bits are made from; a PNG has one floor, its rows
 # as stored; a two-colour GIF's floor reads the file's bytes, nothing else.
 # Usage: bench/photo_bench.sh PHOTO_BENCH [RUNS] [SIDES...]
@@ -57,6 +58,17 @@ for side in "${sides[@]}"; do
       fi
       printf '%-22s %-42s %s\n' "$kind $side²" "$result" "$ratios"
     done
+    # A peer that converts photos to text, when installed: its whole process, best of the runs.
+    if command -v jp2a >/dev/null && [ "$kind" != gif ]; then
+      best=
+      for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        jp2a --width=80 --height=25 "$file" >/dev/null 2>&1 || true
+        ms=$((($(date +%s%N) - start) / 1000000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+      done
+      printf '%-22s %-42s\n' "$kind $side²" "jp2a, whole process: $best ms"
+    fi
     rm -f "$file"
   done
 done
