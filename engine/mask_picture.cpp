@@ -43,6 +43,8 @@ namespace scrivolt {
 namespace {
 
 using internal::ByteStream;
+using internal::kOpaqueBlack;
+using internal::kOpaqueWhite;
 using internal::openPictureFile;
 using internal::Structure;
 
@@ -58,9 +60,6 @@ constexpr std::uint32_t kCompressionNone = 0;
 constexpr std::uint32_t kCompressionRle8 = 1;
 constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitFields = 3;
-
-constexpr QRgb kOpaqueBlack = 0xFF000000;
-constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
 constexpr PictureCause kTooManyPixels = PictureCause::TooManyPixels;
 constexpr PictureCause kTooManyBytes = PictureCause::TooManyDecodedBytes;

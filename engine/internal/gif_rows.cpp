@@ -16,20 +16,17 @@
 
 #include "engine/errors.h"
 #include "engine/internal/light_over_white.h"
+#include "engine/internal/picture_structure.h"
 #include "engine/internal/streamed_rows.h"
 
 namespace scrivolt::internal {
 
 namespace {
 
-constexpr QRgb kOpaqueBlack = 0xFF000000;
-constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 // What Qt's reader gives an index past the colour table, and keeps of the transparent one's
 // colour: white, with no alpha.
 constexpr QRgb kQtTransparent = 0x00FFFFFF;
 
-constexpr int kLzwCodeLimit = 4096;  // codes of 12 bits at most
-constexpr int kLzwLongestCode = 12;
 // Qt's decoder stacks a code's pixels before it draws them, and stops past this many.
 constexpr int kQtStackLimit = 2 * kLzwCodeLimit;
 // Qt's reader reads the file in chunks of this many bytes: when its decoder stops inside the
@@ -40,81 +37,7 @@ constexpr std::int64_t kQtChunkBytes = 4096;
     throw EPictureLoadError(cause);
 }
 
-// A file read through a buffer of its own, from its start, knowing where it stands.
-class GifInput {
-public:
-    explicit GifInput(QFile& file) : mFile(file) {}
-
-    // False at the end of the file or on a read error.
-    bool read(uchar& byte) {
-        if (mAt == mEnd && !fill()) {
-            return false;
-        }
-        byte = mBuffer[mAt++];
-        return true;
-    }
-
-    bool read16(std::uint32_t& value) {
-        uchar low = 0;
-        uchar high = 0;
-        if (!read(low) || !read(high)) {
-            return false;
-        }
-        value = std::uint32_t{low} | std::uint32_t{high} << 8;
-        return true;
-    }
-
-    bool skip(std::int64_t count) {
-        const auto buffered = static_cast<std::int64_t>(mEnd - mAt);
-        if (count <= buffered) {
-            mAt += static_cast<std::size_t>(count);
-            return true;
-        }
-        const std::int64_t target = position() + count;
-        mStart = target;
-        mAt = 0;
-        mEnd = 0;
-        return target <= mFile.size() && mFile.seek(target);
-    }
-
-    // The offset in the file of the next byte.
-    std::int64_t position() const { return mStart + static_cast<std::int64_t>(mAt); }
-
-    std::int64_t fileSize() const { return mFile.size(); }
-
-private:
-    bool fill() {
-        mStart += static_cast<std::int64_t>(mEnd);
-        const qint64 got = mFile.read(reinterpret_cast<char*>(mBuffer.data()),
-                                      static_cast<qint64>(mBuffer.size()));
-        mAt = 0;
-        mEnd = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return mEnd > 0;
-    }
-
-    QFile& mFile;
-    std::array<uchar, 64 * 1024> mBuffer{};
-    std::int64_t mStart = 0;  // where mBuffer[0] lies in the file
-    std::size_t mAt = 0;
-    std::size_t mEnd = 0;
-};
-
-// Skips data sub-blocks up to their terminating empty block; false when the file ends first.
-bool skipSubBlocks(GifInput& input) {
-    uchar size = 0;
-    do {
-        if (!input.read(size) || !input.skip(size)) {
-            return false;
-        }
-    } while (size != 0);
-    return true;
-}
-
-bool skipColourTable(GifInput& input, uchar flags) {
-    return (flags & 0x80) == 0 || input.skip(std::int64_t{3} << ((flags & 0x07) + 1));
-}
-
-bool readColourTable(GifInput& input, uchar flags, QList<QRgb>& colours) {
+bool readColourTable(ByteStream& input, uchar flags, QList<QRgb>& colours) {
     const int count = 2 << (flags & 0x07);
     for (int i = 0; i < count; ++i) {
         std::array<uchar, 3> rgb{};
@@ -127,50 +50,6 @@ bool readColourTable(GifInput& input, uchar flags, QList<QRgb>& colours) {
     }
     return true;
 }
-
-// The bytes of an image's data sub-blocks, one after the other.
-class GifData {
-public:
-    explicit GifData(GifInput& input) : mInput(input) {}
-
-    // False at the terminating empty block, or when the file ends first (then cut() is true).
-    bool read(uchar& byte) {
-        while (mLeft == 0) {
-            uchar size = 0;
-            if (mEnded || !mInput.read(size)) {
-                mCut = !mEnded;
-                return false;
-            }
-            mEnded = size == 0;
-            mLeft = size;
-        }
-        if (!mInput.read(byte)) {
-            mCut = true;
-            return false;
-        }
-        --mLeft;
-        return true;
-    }
-
-    bool cut() const { return mCut; }
-
-    // Where the last byte read lies in the file.
-    std::int64_t lastPosition() const { return mInput.position() - 1; }
-
-    // Skips what is left, up to the terminating block; false when the file ends first.
-    bool skipRest() {
-        if (mCut) {
-            return false;
-        }
-        return mEnded || (mInput.skip(mLeft) && skipSubBlocks(mInput));
-    }
-
-private:
-    GifInput& mInput;
-    int mLeft = 0;
-    bool mEnded = false;
-    bool mCut = false;
-};
 
 // What the file says before the first image's codes.
 struct GifLayout {
@@ -221,7 +100,7 @@ enum class Reading { Taken, Declined };
 // An extension before the first image: a Graphic Control Extension sets the transparent index.
 // Qt reads the first block of a control or application extension whatever its size, where the
 // structure walk takes an empty one as the end: such extensions are left to Qt's path.
-Reading readExtension(GifInput& input, GifLayout& layout) {
+Reading readExtension(ByteStream& input, GifLayout& layout) {
     uchar label = 0;
     if (!input.read(label)) {
         return Reading::Declined;
@@ -250,8 +129,8 @@ Reading readExtension(GifInput& input, GifLayout& layout) {
 
 // The first image's descriptor, its table and code size; declined unless the image covers the
 // whole screen.
-Reading readImageDescriptor(GifInput& input, std::uint32_t screenWidth, std::uint32_t screenHeight,
-                            GifLayout& layout) {
+Reading readImageDescriptor(ByteStream& input, std::uint32_t screenWidth,
+                            std::uint32_t screenHeight, GifLayout& layout) {
     std::uint32_t left = 0;
     std::uint32_t top = 0;
     std::uint32_t width = 0;
@@ -291,7 +170,7 @@ Reading readImageDescriptor(GifInput& input, std::uint32_t screenWidth, std::uin
 }
 
 // Reads the header, the screen, its table and the blocks up to the first image's codes.
-std::optional<GifLayout> readLayout(GifInput& input) {
+std::optional<GifLayout> readLayout(ByteStream& input) {
     std::array<char, 6> signature{};
     for (char& letter : signature) {
         uchar byte = 0;
@@ -337,28 +216,10 @@ std::optional<GifLayout> readLayout(GifInput& input) {
 }
 
 // The blocks after the first image, to the trailer, as the structure walk reads them.
-void walkBlocksAfterFirstImage(GifInput& input) {
-    while (true) {
-        uchar block = 0;
-        if (!input.read(block)) {
-            failLoading(PictureCause::Truncated);
-        }
-        if (block == 0x3B) {
-            return;
-        }
-        bool whole = false;
-        if (block == 0x21) {
-            whole = input.skip(1) && skipSubBlocks(input);
-        } else if (block == 0x2C) {
-            uchar flags = 0;
-            whole = input.skip(8) && input.read(flags) && skipColourTable(input, flags) &&
-                    input.skip(1) && skipSubBlocks(input);
-        } else {
-            failLoading(PictureCause::Invalid);
-        }
-        if (!whole) {
-            failLoading(PictureCause::Truncated);
-        }
+void walkBlocksAfterFirstImage(ByteStream& input) {
+    const Structure blocks = walkGifBlocks(input, GifCodes::None).structure;
+    if (blocks != Structure::Whole) {
+        failLoading(blocks == Structure::Invalid ? PictureCause::Invalid : PictureCause::Truncated);
     }
 }
 
@@ -386,7 +247,10 @@ void packFlags(const uchar* flags, std::int64_t count, uchar* bits) {
 class GifRows final : public StreamedRows {
 public:
     GifRows(QFile& file, RowPixels pixels, int whiteFrom)
-        : StreamedRows(pixels), mInput(std::make_unique<GifInput>(file)), mWhiteFrom(whiteFrom) {}
+        : StreamedRows(pixels),
+          mFile(file),
+          mInput(std::make_unique<ByteStream>(file)),
+          mWhiteFrom(whiteFrom) {}
 
     // Reads the layout; false for a file left to Qt's path.
     bool open() {
@@ -404,7 +268,7 @@ public:
         }
         setLayout(mLayout.width, mLayout.height, kOpaqueWhite, kOpaqueBlack,
                   mLayout.interlaced ? RowOrder::InPasses : RowOrder::InOrder);
-        mData = std::make_unique<GifData>(*mInput);
+        mData = std::make_unique<SubBlockBytes>(*mInput);
         startCodes(indexValues(mLayout, rowPixels(), mWhiteFrom));
         return true;
     }
@@ -544,7 +408,7 @@ private:
             failLoading(PictureCause::Truncated);
         }
         walkBlocksAfterFirstImage(*mInput);
-        if (qtStop && (*qtStop / kQtChunkBytes + 1) * kQtChunkBytes < mInput->fileSize()) {
+        if (qtStop && (*qtStop / kQtChunkBytes + 1) * kQtChunkBytes < mFile.size()) {
             failLoading(PictureCause::Invalid);
         }
     }
@@ -635,8 +499,9 @@ private:
         return QtStep::Going;
     }
 
-    std::unique_ptr<GifInput> mInput;
-    std::unique_ptr<GifData> mData;
+    QFile& mFile;
+    std::unique_ptr<ByteStream> mInput;
+    std::unique_ptr<SubBlockBytes> mData;
     GifLayout mLayout;
     const int mWhiteFrom;
     std::int64_t mRowsDecoded = 0;

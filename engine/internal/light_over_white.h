@@ -8,6 +8,9 @@
 
 namespace scrivolt::internal {
 
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+
 // The grey (qGray, 0 to 255) of the colour drawn over white: what the picture shows on a white
 // page.
 inline int greyOverWhite(QRgb colour) {

@@ -27,9 +27,6 @@ namespace scrivolt::internal {
 
 namespace {
 
-constexpr QRgb kOpaqueBlack = 0xFF000000;
-constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
-
 constexpr PictureCause kTooManyPixels = PictureCause::PhotoTooManyPixels;
 constexpr PictureCause kTooWide = PictureCause::PhotoTooWide;
 constexpr PictureCause kTooManyBytes = PictureCause::TooManyDecodedBytes;

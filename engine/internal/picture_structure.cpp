@@ -40,66 +40,6 @@ bool skipEntropyCodedData(ByteStream& stream, unsigned char& marker) {
     return false;
 }
 
-// Skips GIF data sub-blocks up to their terminating empty block.
-bool skipSubBlocks(ByteStream& stream) {
-    unsigned char size = 0;
-    do {
-        if (!stream.read(size) || !stream.skip(size)) {
-            return false;
-        }
-    } while (size != 0);
-    return true;
-}
-
-// Skips a GIF colour table when the flags announce one.
-bool skipColourTable(ByteStream& stream, unsigned char flags) {
-    return (flags & 0x80) == 0 || stream.skip(std::int64_t{3} << ((flags & 0x07) + 1));
-}
-
-// The bytes of a GIF image's data sub-blocks, one after the other.
-class SubBlockBytes {
-public:
-    explicit SubBlockBytes(ByteStream& stream) : mStream(stream) {}
-
-    // False at the terminating empty block, or when the file ends first (then cut() is true).
-    bool read(unsigned char& byte) {
-        while (mLeft == 0) {
-            unsigned char size = 0;
-            if (mEnded || !mStream.read(size)) {
-                mCut = !mEnded;
-                return false;
-            }
-            mEnded = size == 0;
-            mLeft = size;
-        }
-        if (!mStream.read(byte)) {
-            mCut = true;
-            return false;
-        }
-        --mLeft;
-        return true;
-    }
-
-    bool cut() const { return mCut; }
-
-    // Skips what is left, up to the terminating block; false when the file ends first.
-    bool skipRest() {
-        if (mCut) {
-            return false;
-        }
-        return mEnded || (mStream.skip(mLeft) && skipSubBlocks(mStream));
-    }
-
-private:
-    ByteStream& mStream;
-    int mLeft = 0;
-    bool mEnded = false;
-    bool mCut = false;
-};
-
-constexpr int kLzwCodeLimit = 4096;  // codes of 12 bits at most
-constexpr int kLzwLongestCode = 12;
-
 // Runs the LZW decoder over an image's data and counts the pixels it gives, keeping none of
 // them: the length of each code's string is all the table holds. Qt's reader draws what it
 // decoded up to a bad code or the end of the data and reports success, so a code outside the
@@ -186,6 +126,20 @@ Structure walkGifImage(ByteStream& stream, bool decodeCodes) {
 }
 
 }  // namespace
+
+bool skipSubBlocks(ByteStream& stream) {
+    unsigned char size = 0;
+    do {
+        if (!stream.read(size) || !stream.skip(size)) {
+            return false;
+        }
+    } while (size != 0);
+    return true;
+}
+
+bool skipColourTable(ByteStream& stream, unsigned char flags) {
+    return (flags & 0x80) == 0 || stream.skip(std::int64_t{3} << ((flags & 0x07) + 1));
+}
 
 bool ByteStream::read16(std::uint32_t& value) {
     unsigned char low = 0;
@@ -276,6 +230,10 @@ GifWalk walkGifImages(QFile& file, GifCodes decoded) {
         !skipColourTable(stream, flags)) {
         return {Structure::Truncated};
     }
+    return walkGifBlocks(stream, decoded);
+}
+
+GifWalk walkGifBlocks(ByteStream& stream, GifCodes decoded) {
     GifWalk walk;
     while (true) {
         unsigned char block = 0;

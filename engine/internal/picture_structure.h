@@ -37,11 +37,67 @@ public:
     // Skips count bytes; false when the file ends first.
     bool skip(std::int64_t count);
 
+    // The offset in the file of the next byte.
+    std::int64_t position() const { return mFile.pos() - (mBuffer.size() - mNext); }
+
 private:
     static constexpr qint64 kBufferBytes = 64 * 1024;
     QFile& mFile;
     QByteArray mBuffer;
     qsizetype mNext = 0;
+};
+
+constexpr int kLzwCodeLimit = 4096;  // codes of 12 bits at most
+constexpr int kLzwLongestCode = 12;
+
+// Skips GIF data sub-blocks up to their terminating empty block; false when the file ends first.
+bool skipSubBlocks(ByteStream& stream);
+
+// Skips a GIF colour table when the flags announce one; false when the file ends first.
+bool skipColourTable(ByteStream& stream, unsigned char flags);
+
+// The bytes of a GIF image's data sub-blocks, one after the other.
+class SubBlockBytes {
+public:
+    explicit SubBlockBytes(ByteStream& stream) : mStream(stream) {}
+
+    // False at the terminating empty block, or when the file ends first (then cut() is true).
+    bool read(unsigned char& byte) {
+        while (mLeft == 0) {
+            unsigned char size = 0;
+            if (mEnded || !mStream.read(size)) {
+                mCut = !mEnded;
+                return false;
+            }
+            mEnded = size == 0;
+            mLeft = size;
+        }
+        if (!mStream.read(byte)) {
+            mCut = true;
+            return false;
+        }
+        --mLeft;
+        return true;
+    }
+
+    bool cut() const { return mCut; }
+
+    // Where the last byte read lies in the file.
+    std::int64_t lastPosition() const { return mStream.position() - 1; }
+
+    // Skips what is left, up to the terminating block; false when the file ends first.
+    bool skipRest() {
+        if (mCut) {
+            return false;
+        }
+        return mEnded || (mStream.skip(mLeft) && skipSubBlocks(mStream));
+    }
+
+private:
+    ByteStream& mStream;
+    int mLeft = 0;
+    bool mEnded = false;
+    bool mCut = false;
 };
 
 // A JPEG stream from its start-of-image marker to its end-of-image marker, segment by segment
@@ -56,6 +112,10 @@ struct GifWalk {
     Structure structure = Structure::Whole;
     std::int64_t images = 0;
 };
+
+// A GIF's blocks from the stream's place (past the logical screen, or past an image) to its
+// trailer, its images counted; the images decoded names have their codes checked as below.
+GifWalk walkGifBlocks(ByteStream& stream, GifCodes decoded);
 
 // A GIF stream from its header to its trailer, block by block, its images counted; each image
 // that decoded names has its codes decoded until they fill its frame, and they must all lie in
