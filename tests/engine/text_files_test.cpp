@@ -162,6 +162,24 @@ TEST_F(TextFilesTest, SaveReplacesALongerExistingFileWhole) {
     EXPECT_EQ(entriesOf(folder_.path()), QStringList{QStringLiteral("ancien.txt")});
 }
 
+TEST_F(TextFilesTest, SaveKeepsTheReplacedFilesOwnerAndPermissions) {
+    const QString path = pathOf(QStringLiteral("partage.txt"));
+    writeBytes(path, QByteArrayLiteral("ancien"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    // Only root may give a file to another user.
+    const bool otherOwner = ::geteuid() == 0 && ::chown(name.constData(), 1234, 1234) == 0;
+    ASSERT_TRUE(saveTextFile(path, QByteArrayLiteral("nouveau")));
+    struct stat status {};
+    ASSERT_EQ(::stat(name.constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (otherOwner) {
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 1234u);
+    }
+    EXPECT_EQ(readBytes(path), QByteArrayLiteral("nouveau"));
+}
+
 TEST_F(TextFilesTest, SaveThroughASymbolicLinkWritesTheLinkedFile) {
     const QString target = pathOf(QStringLiteral("cible.txt"));
     const QString link = pathOf(QStringLiteral("lien.txt"));
