@@ -269,9 +269,11 @@ SaveResult writeThroughTemporaryFile(const QByteArray& target, const TextWriter&
     // The replaced file's owner, where the user may give it (root, or a group of theirs),
     // and its permissions are kept.
     if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        if (::fchown(temporary.handle, existing.st_uid, existing.st_gid) != 0) {
-            static_cast<void>(::fchown(temporary.handle, static_cast<uid_t>(-1), existing.st_gid));
-        }
+        // Else the group alone; where neither may be given, the new file stays the user's.
+        const bool ownerGiven = ::fchown(temporary.handle, existing.st_uid, existing.st_gid) == 0;
+        const bool groupGiven =
+            ownerGiven || ::fchown(temporary.handle, static_cast<uid_t>(-1), existing.st_gid) == 0;
+        static_cast<void>(groupGiven);
     }
     if (exists && ::fchmod(temporary.handle, existing.st_mode & 07777) != 0) {
         return fail(errno);
