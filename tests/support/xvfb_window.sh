@@ -72,19 +72,35 @@ require_commands() {
   done
 }
 
-# Starts openbox on the display and waits up to 10 seconds until it manages windows; sets
-# manager_pid. Fails with a message when it does not come up.
+# Starts openbox on the display and waits up to 30 seconds until it manages windows; sets
+# manager_pid. A manager that ends before it manages anything (a loaded machine can make its first
+# connection fail) is started once more. Fails with a message, and openbox's own words, when it
+# does not come up.
 start_window_manager() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  manager_pid=$!
-  local _
-  for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      return 0
+  local said attempt _
+  said=$(mktemp)
+  for attempt in 1 2; do
+    openbox --sm-disable >"$said" 2>&1 &
+    manager_pid=$!
+    for _ in $(seq 300); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        rm -f "$said"
+        return 0
+      fi
+      kill -0 "$manager_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$manager_pid" 2>/dev/null || true
+    wait "$manager_pid" 2>/dev/null || true
+    if [ "$attempt" = 1 ]; then
+      echo "$(basename "$0" .sh): openbox did not come up ($(head -c 300 "$said" | tr '\n' ' '))," \
+        "starting it again" >&2
     fi
-    sleep 0.1
   done
-  fail "openbox did not start"
+  local words
+  words=$(head -c 300 "$said" | tr '\n' ' ')
+  rm -f "$said"
+  fail "openbox did not start: $words"
 }
 
 # Ends the window manager start_window_manager started, if it still runs (for an EXIT trap).
