@@ -17,8 +17,10 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -992,6 +994,48 @@ private slots:
         QCOMPARE(offered.size(), 2050);
         QCOMPARE(reports, QStringList{QStringLiteral("Impossible d'ouvrir le Presse-papiers")});
         reports.clear();
+    }
+
+    // On a real X display (window_clipboard_takeover_e2e runs this case under Xvfb): a program
+    // that claimed the clipboard after the last event the window handled keeps it, since the
+    // window's own claim carries that event's older time; the copy that did not take is
+    // reported, and the clipboard still gives that program's text.
+    void copyTakenOverByAnotherProgramIsReported() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QSKIP("needs a real X display: window_clipboard_takeover_e2e runs it under Xvfb");
+        }
+        const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+        if (xclip.isEmpty()) {
+            QSKIP("xclip is missing");
+        }
+        convert(QStringLiteral("Écrit"));
+        QProcess holder;
+        holder.start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-i"),
+                             QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QVERIFY(holder.waitForStarted());
+        holder.write("autre chose");
+        QVERIFY(holder.waitForBytesWritten());
+        holder.closeWriteChannel();
+        // Waits, handling no event of the window, until the other program holds the clipboard.
+        const auto clipboardAsAThirdProgramReadsIt = [&xclip] {
+            QProcess reader;
+            reader.start(xclip, {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                 QStringLiteral("clipboard")});
+            reader.waitForFinished(5000);
+            return QString::fromUtf8(reader.readAllStandardOutput());
+        };
+        QString held;
+        for (int attempt = 0; attempt < 100 && held != u"autre chose"; ++attempt) {
+            QThread::msleep(attempt == 0 ? 0 : 50);
+            held = clipboardAsAThirdProgramReadsIt();
+        }
+        QCOMPARE(held, QStringLiteral("autre chose"));
+        QTest::mouseClick(form->bbtnResultCopy, Qt::LeftButton);
+        QCOMPARE(reports, QStringList{QStringLiteral("Impossible d'ouvrir le Presse-papiers")});
+        reports.clear();
+        QCOMPARE(clipboardAsAThirdProgramReadsIt(), QStringLiteral("autre chose"));
+        holder.kill();
+        holder.waitForFinished();
     }
 
     void copyOfAnEmptyResultIsAnEmptyText() {

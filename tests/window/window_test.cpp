@@ -100,10 +100,16 @@ private:
         QTabBar* tabs = tabsOf(pageControl);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
     }
-    // Keys go where the real keyboard sends them: to the focused control.
+    // Keys go where the real keyboard sends them: to the focused control. Shift with a letter
+    // types its capital, as the keyboard does.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : form.get(), key, modifiers);
+        QWidget* target = focus != nullptr ? focus : form.get();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z && modifiers == Qt::ShiftModifier) {
+            QTest::keyClick(target, static_cast<char>(key), modifiers);
+            return;
+        }
+        QTest::keyClick(target, key, modifiers);
     }
     // Queues a key's press and release for the window, as the window system does: each goes
     // to the control that has the focus when its turn comes.
