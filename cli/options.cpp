@@ -166,14 +166,16 @@ public:
                                std::numeric_limits<std::int32_t>::max(), side);
     }
 
-    // A cell's height over its width: a decimal number, with a point or a comma.
+    // A cell's height over its width: a decimal number, with a point or a comma, and nothing
+    // around it (the C locale's reading would skip spaces, which the integers refuse).
     bool readCellRatio(double& target) {
         const std::optional<QString> text = value();
         if (!text) {
             return false;
         }
-        bool ok = false;
-        const double ratio = QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok);
+        bool ok = *text == text->trimmed();
+        const double ratio =
+            ok ? QLocale::c().toDouble(QString(*text).replace(u',', u'.'), &ok) : 0.0;
         if (!ok || !(ratio >= 0.1 && ratio <= 100)) {
             return fail(Message(Text::CellRatioRange).arg(*text));
         }
