@@ -163,7 +163,7 @@ Message pictureCauseMessage(const EPictureLoadError& error);
 Message systemErrorMessage(int systemError);  // describeSystemError's words
 Message pngTooLargeMessage(const EPngTooLarge& error);
 Message formatWordMessage(const QString& french);
-// The formats' names as a list: "text, html, svg ou png" (artFormatNamesListed).
+// The formats' names as a list, in the table's order: "text, html, svg ou png".
 Message formatNamesListed();
 
 }  // namespace scrivolt::cli

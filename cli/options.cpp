@@ -419,6 +419,28 @@ constexpr int kMaxWrapLength = std::numeric_limits<std::int32_t>::max();
 constexpr int kMaxBoxWidth = 1000000;
 constexpr int kWindowTextBoxWidth = 570;
 
+// Where the help's descriptions begin, after the column of the options' names, and where its
+// lines end.
+constexpr qsizetype kHelpDescriptionColumn = 23;
+constexpr qsizetype kHelpColumns = 80;
+
+// A paragraph of the help broken at spaces into lines that end within its columns; a lone
+// colon or semicolon (French puts a space before them) stays with the word before it.
+QStringList helpParagraph(const QString& paragraph) {
+    QStringList broken;
+    for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+        const bool fits =
+            !broken.isEmpty() &&
+            kHelpDescriptionColumn + broken.last().size() + 1 + word.size() <= kHelpColumns;
+        if (fits || (!broken.isEmpty() && (word == u":" || word == u";"))) {
+            broken.last() += u' ' + word;
+        } else {
+            broken.append(word);
+        }
+    }
+    return broken;
+}
+
 // A line or lines of the help in both languages.
 Bilingual<QString> words(const char* french, const char* english) {
     return {QString::fromUtf8(french), QString::fromUtf8(english)};
@@ -776,12 +798,14 @@ std::vector<CliOption> outputOptions() {
          {},
          words("FORMAT", "FORMAT"),
          section,
-         lines({formatsDescribed(Language::French) + QStringLiteral(" ; défaut : d'après"),
-                QStringLiteral("l'extension du fichier de sortie (%1),").arg(exportedExtensions()),
-                QStringLiteral("sinon ") + textName},
-               {formatsDescribed(Language::English) + QStringLiteral("; default: from"),
-                QStringLiteral("the output file's extension (%1),").arg(exportedExtensions()),
-                QStringLiteral("else ") + textName}),
+         lines(helpParagraph(formatsDescribed(Language::French) +
+                             QStringLiteral(" ; défaut : d'après l'extension du fichier de "
+                                            "sortie (%1), sinon %2")
+                                 .arg(exportedExtensions(), textName)),
+               helpParagraph(formatsDescribed(Language::English) +
+                             QStringLiteral("; default: from the output file's extension (%1), "
+                                            "else %2")
+                                 .arg(exportedExtensions(), textName))),
          [](OptionReader& reader) { return reader.readFormat(reader.options().format); }},
         {QStringLiteral("--png-font"),
          {},
@@ -943,9 +967,6 @@ QString versionText(Language language) {
 }
 
 namespace {
-
-// Where the help's descriptions begin, after the column of the options' names.
-constexpr qsizetype kHelpDescriptionColumn = 23;
 
 // The names an option is called by: "-o, --output".
 QString namesOf(const CliOption& option) {

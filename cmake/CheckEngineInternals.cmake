@@ -11,14 +11,27 @@ foreach(layer IN LISTS layers)
 endforeach()
 list(SORT sources)
 
+cmake_path(SET internal_layer NORMALIZE "${SOURCE_DIR}/engine/internal/")
 set(inclusions "")
 foreach(source IN LISTS sources)
-    file(STRINGS "${source}" lines
-         REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^<>\"]*engine/internal/")
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^<>\"]+[>\"]")
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    get_filename_component(folder "${source}" DIRECTORY)
     foreach(line IN LISTS lines)
-        string(STRIP "${line}" line)
-        string(APPEND inclusions "\n  ${shown}: ${line}")
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^<>\"]+)[>\"].*$" "\\1" named
+                             "${line}")
+        # Resolved as the compiler finds it: a quoted name beside the file first, else from the
+        # repository's root; spelt any way ("../engine/./internal/", "engine//internal/").
+        set(resolved "${SOURCE_DIR}/${named}")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"" AND EXISTS "${folder}/${named}")
+            set(resolved "${folder}/${named}")
+        endif()
+        cmake_path(NORMAL_PATH resolved)
+        cmake_path(IS_PREFIX internal_layer "${resolved}" internal)
+        if(internal)
+            string(STRIP "${line}" line)
+            string(APPEND inclusions "\n  ${shown}: ${line}")
+        endif()
     endforeach()
 endforeach()
 

@@ -86,16 +86,4 @@ std::optional<ArtFormat> artFormatOfDialogType(QStringView type) {
     return std::nullopt;
 }
 
-QString artFormatNamesListed() {
-    QString listed;
-    const std::vector<ArtFormatRow>& rows = artFormats();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            listed += i + 1 == rows.size() ? QStringLiteral(" ou ") : QStringLiteral(", ");
-        }
-        listed += rows[i].name;
-    }
-    return listed;
-}
-
 }  // namespace scrivolt

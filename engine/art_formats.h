@@ -40,11 +40,11 @@ const std::vector<ArtFormatRow>& artFormats();
 
 const ArtFormatRow& artFormatRow(ArtFormat format);
 
-// The format of a name given on the command line: "text", "html", "svg" or "png".
+// The format of a name given on the command line ("html"); none for another name.
 std::optional<ArtFormat> artFormatNamed(QStringView name);
 
-// The format a file name asks for by its extension (.txt, .html or .htm, .svg, .png, in any
-// case); none for any other name.
+// The format a file name asks for by one of its row's extensions, in any case ("a.HTM" is
+// html); none for any other name.
 std::optional<ArtFormat> artFormatOfPath(const QString& path);
 
 // The usual extension of a format, with its dot (".txt" for text).
@@ -52,8 +52,5 @@ QString artFormatExtension(ArtFormat format);
 
 // The format whose save dialog type this is; none for another type.
 std::optional<ArtFormat> artFormatOfDialogType(QStringView type);
-
-// The formats' names as a French list: "text, html, svg ou png".
-QString artFormatNamesListed();
 
 }  // namespace scrivolt

@@ -76,7 +76,7 @@ TEST(MessageTableTest, FrenchOfTheEnginesErrorsIsTheEngines) {
     }
     EXPECT_EQ(Message(Text::OutOfResources).in(Language::French).toStdString(),
               EOutOfResources().what());
-    EXPECT_EQ(formatNamesListed().in(Language::French), artFormatNamesListed());
+    EXPECT_EQ(formatNamesListed().in(Language::French), QStringLiteral("text, html, svg ou png"));
     EXPECT_EQ(formatNamesListed().in(Language::English), QStringLiteral("text, html, svg or png"));
 }
 

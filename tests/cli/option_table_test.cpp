@@ -78,6 +78,21 @@ QStringList completedOptions() {
     return completionChoicesAfter(QRegularExpression::escape(QStringLiteral("[[ $cur == -* ]]")));
 }
 
+// The options the completion takes the next word of as their value: the names of the case in
+// _scrivolt_cli_takes_value.
+QSet<QString> completedAsTakingAValue() {
+    static const QRegularExpression cases(
+        QStringLiteral("_scrivolt_cli_takes_value\\(\\) \\{\\s*case \\$1 in\\s*([^)]*)\\)"));
+    const QRegularExpressionMatch match = cases.match(readData("scrivolt-cli.bash-completion"));
+    EXPECT_TRUE(match.hasMatch());
+    QSet<QString> names;
+    for (const QString& name : match.captured(1).split(
+             QRegularExpression(QStringLiteral("[\\s|\\\\]+")), Qt::SkipEmptyParts)) {
+        names.insert(name);
+    }
+    return names;
+}
+
 QStringList namesOf(const CliOption& option) {
     return option.shortName.isEmpty() ? QStringList{option.name}
                                       : QStringList{option.shortName, option.name};
@@ -103,6 +118,17 @@ TEST_P(OptionRowTest, IsInTheManualAndTheCompletion) {
                 << page << ": " << name.toStdString();
         }
         EXPECT_TRUE(completed.contains(name)) << "completion: " << name.toStdString();
+    }
+}
+
+// The completion reads the word after an option as its value exactly when the option takes one:
+// else a number given to it would count as a word of the text, and a batch's files would be
+// completed as any file.
+TEST_P(OptionRowTest, TakesAValueInTheCompletionExactlyWhenItDoes) {
+    const QSet<QString> taking = completedAsTakingAValue();
+    for (const QString& name : namesOf(GetParam())) {
+        EXPECT_EQ(taking.contains(name), !GetParam().valueName.isEmpty())
+            << "completion's _scrivolt_cli_takes_value: " << name.toStdString();
     }
 }
 

@@ -49,7 +49,6 @@ TEST(ArtFormatTest, NamesAndExtensions) {
     EXPECT_EQ(artFormatExtension(ArtFormat::Text), QStringLiteral(".txt"));
     EXPECT_EQ(artFormatOfDialogType(u"Page HTML (*.html)"), ArtFormat::Html);
     EXPECT_EQ(artFormatOfDialogType(u"Tous les fichiers (*.*)"), std::nullopt);
-    EXPECT_EQ(artFormatNamesListed(), QStringLiteral("text, html, svg ou png"));
 }
 
 // Read as a browser reads it, the page's <pre> holds exactly the art's lines.

@@ -135,17 +135,8 @@ private:
             lines.push_back(QByteArray(line).replace("\r", ""));
         }
         lines.pop_back();  // after the last line's break
-        switch (format) {
-            case scrivolt::ArtFormat::Html:
-                return scrivolt::exportArtAsHtml(lines);
-            case scrivolt::ArtFormat::Svg:
-                return scrivolt::exportArtAsSvg(lines);
-            case scrivolt::ArtFormat::Png:
-                return scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
-            case scrivolt::ArtFormat::Text:
-                break;
-        }
-        return box;
+        const scrivolt::ArtExporter exportArt = scrivolt::artFormatRow(format).exportArt;
+        return exportArt != nullptr ? exportArt(lines, scrivolt::PngStyle{}) : box;
     }
 
 private slots:
@@ -438,27 +429,7 @@ private slots:
                      QStringLiteral("Image SVG (*.svg)"), QStringLiteral("Image PNG (*.png)"),
                      QStringLiteral("Tous les fichiers (*.*)")}));
         QVERIFY(warnings.isEmpty());
-        const QByteArray box = form->mOutput->textBytes();
-        std::vector<QByteArray> lines;
-        for (const QByteArray& line : box.split('\n')) {
-            lines.push_back(QByteArray(line).replace("\r", ""));
-        }
-        lines.pop_back();  // after the last line's break
-        QByteArray expected = box;
-        switch (static_cast<scrivolt::ArtFormat>(format)) {
-            case scrivolt::ArtFormat::Html:
-                expected = scrivolt::exportArtAsHtml(lines);
-                break;
-            case scrivolt::ArtFormat::Svg:
-                expected = scrivolt::exportArtAsSvg(lines);
-                break;
-            case scrivolt::ArtFormat::Png:
-                expected = scrivolt::exportArtAsPng(lines, scrivolt::PngStyle{});
-                break;
-            case scrivolt::ArtFormat::Text:
-                break;
-        }
-        QCOMPARE(readBytes(pathOf(written)), expected);
+        QCOMPARE(readBytes(pathOf(written)), resultIn(static_cast<scrivolt::ArtFormat>(format)));
 
         // The text box's save offers the text type alone, and keeps the result's last name.
         showPage(form->tsText);

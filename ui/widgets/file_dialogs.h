@@ -32,7 +32,7 @@ QFileDialog* createPictureOpenDialog(QWidget* parent);
 
 // The save dialog's types, each format's dialog type as engine/art_formats.h lists them: the
 // text's, "Fichier texte (*.txt)" (the default), then, when offered (the result), the others'
-// ("Page HTML (*.html)", "Image SVG (*.svg)", "Image PNG (*.png)"), then all files.
+// in the table's order ("Page HTML (*.html)"...), then all files.
 void offerArtFormats(QFileDialog& dialog, bool offer);
 
 // The format of the type confirmed in the dialog (text for all files). A confirmed name with

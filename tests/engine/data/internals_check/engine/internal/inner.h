@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// An inner part of the engine.
+#pragma once

@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// An inner header reached from the widget layer.
+#include "../../engine/internal/inner.h"
