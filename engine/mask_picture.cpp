@@ -543,6 +543,16 @@ int decodedBitsPerPixel(const QByteArray& kind, QImage::Format announced) {
 
 QImage readWithinDecodedCost(QImageReader& reader, const QByteArray& kind);
 
+// Qt's Netpbm reader fails alike on a cut file and on a broken one: the file's header tells
+// which, for the message.
+[[noreturn]] void failReadingPicture(QImageReader& reader, const QByteArray& kind) {
+    auto* file = qobject_cast<QFile*>(reader.device());
+    if (file != nullptr && (kind == "pbm" || kind == "pgm" || kind == "ppm")) {
+        internal::failUnlessWhole(internal::walkNetpbm(*file));
+    }
+    failLoading(kInvalid);
+}
+
 // Any kind but BMP, through Qt's reader for it, chosen by content.
 QImage readOtherPicture(QFile& file) {
     QImageReader reader(&file);
@@ -581,7 +591,7 @@ QImage readWithinDecodedCost(QImageReader& reader, const QByteArray& kind) {
     {
         const ScopedAllocationLimit limit(readerLimit);
         if (!reader.read(&picture)) {
-            failLoading(kInvalid);
+            failReadingPicture(reader, kind);
         }
     }
     // A reader that gave another size or depth than it announced is held to what it gave.

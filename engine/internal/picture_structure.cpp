@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 
 namespace scrivolt::internal {
 
@@ -572,6 +573,124 @@ Structure walkIcon(QFile& file) {
         startsInsideDirectory = startsInsideDirectory || offset < directoryEnd;
     }
     return startsInsideDirectory ? Structure::Invalid : Structure::Whole;
+}
+
+namespace {
+
+bool isNetpbmSpace(unsigned char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' ||
+           byte == '\f';
+}
+
+// Reads the stream's next number of a Netpbm header, past white space and comments; its byte
+// after the number is left in next. Truncated when the file ends first, Invalid when something
+// else than a number comes or it passes the limit.
+Structure readNetpbmNumber(ByteStream& stream, std::int64_t limit, std::int64_t& number,
+                           unsigned char& next) {
+    unsigned char byte = 0;
+    for (;;) {
+        if (!stream.read(byte)) {
+            return Structure::Truncated;
+        }
+        if (byte == '#') {
+            while (byte != '\n' && byte != '\r') {
+                if (!stream.read(byte)) {
+                    return Structure::Truncated;
+                }
+            }
+        } else if (!isNetpbmSpace(byte)) {
+            break;
+        }
+    }
+    if (byte < '0' || byte > '9') {
+        return Structure::Invalid;
+    }
+    number = 0;
+    while (byte >= '0' && byte <= '9') {
+        number = number * 10 + (byte - '0');
+        if (number > limit) {
+            return Structure::Invalid;
+        }
+        if (!stream.read(byte)) {
+            return Structure::Truncated;
+        }
+    }
+    next = byte;
+    return Structure::Whole;
+}
+
+// The plain samples after the header, up to wanted: each digit for a plain bitmap (its bits
+// need no space between them), each number for the other plain kinds, white space between.
+// Truncated when the file ends first; Invalid at any other byte.
+Structure walkPlainSamples(ByteStream& stream, bool bitmap, unsigned char first,
+                           std::int64_t wanted) {
+    std::int64_t samples = 0;
+    bool inNumber = false;
+    unsigned char byte = first;
+    do {
+        const bool digit = byte >= '0' && byte <= '9';
+        if (!digit && !isNetpbmSpace(byte)) {
+            return Structure::Invalid;
+        }
+        if (digit && (bitmap || !inNumber)) {
+            ++samples;
+        }
+        inNumber = digit;
+    } while (samples < wanted && stream.read(byte));
+    return samples == wanted ? Structure::Whole : Structure::Truncated;
+}
+
+}  // namespace
+
+Structure walkNetpbm(QFile& file) {
+    if (!file.seek(0)) {
+        return Structure::Invalid;
+    }
+    ByteStream stream(file);
+    unsigned char magic = 0;
+    unsigned char kind = 0;
+    if (!stream.read(magic) || !stream.read(kind)) {
+        return Structure::Truncated;
+    }
+    if (magic != 'P' || kind < '1' || kind > '6') {
+        return Structure::Invalid;
+    }
+    const bool bitmap = kind == '1' || kind == '4';
+    const bool raw = kind >= '4';
+    const int channels = kind == '3' || kind == '6' ? 3 : 1;
+    constexpr std::int64_t kLargestSide = std::int64_t{1} << 31;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t largestSample = 1;
+    unsigned char next = 0;
+    Structure header = readNetpbmNumber(stream, kLargestSide, width, next);
+    if (header == Structure::Whole) {
+        header = readNetpbmNumber(stream, kLargestSide, height, next);
+    }
+    if (header == Structure::Whole && !bitmap) {
+        header = readNetpbmNumber(stream, 65535, largestSample, next);
+    }
+    if (header != Structure::Whole) {
+        return header;
+    }
+    if (width == 0 || height == 0 || largestSample == 0 || !isNetpbmSpace(next)) {
+        return Structure::Invalid;
+    }
+    // The sides are below 2^31 and a row's samples below 2^35: a count past what a file can
+    // hold is a cut file's.
+    constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
+    if (raw) {
+        const std::int64_t sampleBytes = largestSample < 256 ? 1 : 2;
+        const std::int64_t rowBytes = bitmap ? (width + 7) / 8 : width * channels * sampleBytes;
+        return rowBytes <= kLargestCount / height && stream.skip(rowBytes * height)
+                   ? Structure::Whole
+                   : Structure::Truncated;
+    }
+    if (width * channels > kLargestCount / height) {
+        return Structure::Truncated;
+    }
+    const std::int64_t wanted = width * height * channels;
+    return walkPlainSamples(stream, bitmap, next, wanted);
 }
 
 }  // namespace scrivolt::internal

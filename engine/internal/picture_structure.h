@@ -139,4 +139,9 @@ Structure walkXpm(QFile& file);
 // An icon or cursor file: every image its directory lists lies inside the file.
 Structure walkIcon(QFile& file);
 
+// A Netpbm picture (P1 to P6): its header, then as many samples as its size calls for, bytes
+// for the raw kinds, numbers for the plain ones. Truncated when the file ends first; Invalid
+// when the header is broken; Whole otherwise (the samples themselves are not checked).
+Structure walkNetpbm(QFile& file);
+
 }  // namespace scrivolt::internal

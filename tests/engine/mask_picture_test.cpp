@@ -431,7 +431,20 @@ INSTANTIATE_TEST_SUITE_P(
                     kInvalid, kTruncated},
         BadFileCase{"ico_image_beyond_the_end", iconListingAnImageBeyondItsEnd, kInvalid,
                     kTruncated},
-        BadFileCase{"ico_image_inside_its_header", iconWithItsImageInsideItsHeader, kInvalid}),
+        BadFileCase{"ico_image_inside_its_header", iconWithItsImageInsideItsHeader, kInvalid},
+        // Netpbm: a broken header or sample is invalid, a file that stops early truncated.
+        BadFileCase{"netpbm_greys_with_a_letter_among_them",
+                    [] { return QByteArrayLiteral("P2\n3 1\n255\n0 x 255\n"); }, kInvalid},
+        BadFileCase{"netpbm_largest_sample_not_a_number",
+                    [] { return QByteArrayLiteral("P5\n2 1\nmax\n\x00\xff"); }, kInvalid},
+        BadFileCase{"netpbm_header_cut_before_its_height",
+                    [] { return QByteArrayLiteral("P6\n2 "); }, kInvalid, kTruncated},
+        BadFileCase{"netpbm_raw_colours_one_byte_short",
+                    [] { return QByteArrayLiteral("P6\n2 1\n255\n\x00\x00\x00\xff\xff"); },
+                    kInvalid, kTruncated},
+        BadFileCase{"netpbm_plain_bits_one_short",
+                    [] { return QByteArrayLiteral("P1\n# two rows\n3 2\n101\n01\n"); }, kInvalid,
+                    kTruncated}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MaskPictureTest, MissingFilesAndFoldersAreNamedAsSuch) {
@@ -737,6 +750,34 @@ QImage detailedPicture() {
     return picture;
 }
 
+// The detailed picture as a plain Netpbm file of the kind ("pbm", "pgm" or "ppm"): its samples
+// as numbers, a row a line. Its last pixel is black, so that the last sample is one digit and
+// a cut of two bytes loses it whole (a number cut short is still a number).
+QByteArray plainNetpbm(std::string_view kind) {
+    QImage picture = detailedPicture();
+    picture.setPixel(picture.width() - 1, picture.height() - 1, qRgb(0, 0, 0));
+    const char magic = kind == "pbm" ? '1' : kind == "pgm" ? '2' : '3';
+    QByteArray bytes = QByteArray("P") + magic + "\n# plain\n" +
+                       QByteArray::number(picture.width()) + " " +
+                       QByteArray::number(picture.height()) + (magic == '1' ? "\n" : "\n255\n");
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb colour = picture.pixel(x, y);
+            if (magic == '1') {
+                bytes += qGray(colour) < 128 ? "1 " : "0 ";
+            } else if (magic == '2') {
+                bytes += QByteArray::number(qGray(colour)) + ' ';
+            } else {
+                bytes += QByteArray::number(qRed(colour)) + ' ' +
+                         QByteArray::number(qGreen(colour)) + ' ' +
+                         QByteArray::number(qBlue(colour)) + ' ';
+            }
+        }
+        bytes += '\n';
+    }
+    return bytes;
+}
+
 QByteArray encoded(const char* kind) {
     if (std::strcmp(kind, "gif") == 0) {  // Qt writes no GIF: a fixture made for the tests
         QFile file(QStringLiteral(SCRIVOLT_TEST_DATA "/checker.gif"));
@@ -756,6 +797,9 @@ QByteArray encoded(const char* kind) {
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
             "<rect x=\"5\" y=\"5\" width=\"20\" height=\"10\" fill=\"black\"/>"
             "<circle cx=\"30\" cy=\"20\" r=\"8\" fill=\"black\"/></svg>\n");
+    }
+    if (std::strncmp(kind, "plain_", 6) == 0) {  // Qt writes the raw Netpbm kinds only
+        return plainNetpbm(kind + 6);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -782,7 +826,7 @@ TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
     const qsizetype end = whole.trimmed().size();
     for (const qsizetype kept : {whole.size() / 2, end - 2}) {
         const QString path = write(name, whole.left(kept));
-        EXPECT_NE(loadFailure([&] { return loadAnyPictureFile(path); }), "")
+        EXPECT_EQ(loadFailure([&] { return loadAnyPictureFile(path); }), "fichier tronqué")
             << GetParam() << " cut to " << kept << " of " << whole.size() << " bytes";
         EXPECT_NE(loadFailure([&] { return loadMaskFile(path); }), "")
             << GetParam() << " cut to " << kept << " of " << whole.size() << " bytes";
@@ -791,7 +835,8 @@ TEST_P(CutPictureTest, WholeFileLoadsAndEveryCutIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureTest,
                          ::testing::Values("png", "jpg", "gif", "gif_code_size_1", "bmp", "ppm",
-                                           "pgm", "pbm", "xpm", "xbm", "ico", "svg"),
+                                           "pgm", "pbm", "plain_ppm", "plain_pgm", "plain_pbm",
+                                           "xpm", "xbm", "ico", "svg"),
                          [](const auto& row) { return std::string(row.param); });
 
 // CRC-32 of a PNG chunk's type and data.
