@@ -676,7 +676,7 @@ Structure walkNetpbm(QFile& file) {
     if (width == 0 || height == 0 || largestSample == 0 || !isNetpbmSpace(next)) {
         return Structure::Invalid;
     }
-    // The sides are below 2^31 and a row's samples below 2^35: a count past what a file can
+    // The sides are at most 2^31 and a row's bytes below 2^35: a count past what a file can
     // hold is a cut file's.
     constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
     if (raw) {

@@ -140,8 +140,9 @@ Structure walkXpm(QFile& file);
 Structure walkIcon(QFile& file);
 
 // A Netpbm picture (P1 to P6): its header, then as many samples as its size calls for, bytes
-// for the raw kinds, numbers for the plain ones. Truncated when the file ends first; Invalid
-// when the header is broken; Whole otherwise (the samples themselves are not checked).
+// for the raw kinds, numbers between white space for the plain ones. Truncated when the file
+// ends first; Invalid when the header or a plain sample is not a number; Whole otherwise (the
+// samples' values are not checked).
 Structure walkNetpbm(QFile& file);
 
 }  // namespace scrivolt::internal

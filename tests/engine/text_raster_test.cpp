@@ -23,6 +23,7 @@
 #include "engine/errors.h"
 #include "engine/internal/raster_source.h"
 #include "engine/internal/text_line_renderer.h"
+#include "tests/support/art_lines.h"
 
 namespace scrivolt {
 namespace {
@@ -47,13 +48,7 @@ TextFont fontOf(int pixelSize, bool bold = false, bool italic = false, bool unde
 }
 
 ConversionSettings gridOf(int width, int height, bool inverse) {
-    ConversionSettings settings;
-    settings.usableChars = QByteArrayLiteral("NADROK");
-    settings.pickMode = PickMode::InOrder;
-    settings.inverse = inverse;
-    settings.width = width;
-    settings.height = height;
-    return settings;
+    return test_art::settingsFor(width, height, QByteArrayLiteral("NADROK"), inverse);
 }
 
 std::int64_t alignedX(TextAlignment alignment, std::int64_t rasterWidth, std::int64_t lineWidth) {
